@@ -1,0 +1,138 @@
+#include "about/Unit2.h"
+
+#include "mainwindow/Unit1.h"
+#include "platform/guard.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace quelvar {
+
+void TGroupBox::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TGroupBox::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+namespace {
+
+QFont DialogFont(bool bold = false, int pixels = 11) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
+                  const QString& caption, const QFont& font, const QColor& color,
+                  bool wordWrap = false) {
+    auto* label = new TLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->SetFontColor(color);
+    label->SetLineHeight(13);
+    label->SetWordWrap(wordWrap);
+    // Word-wrapped labels keep their size; the others size themselves to their text.
+    label->SetAutoSize(!wordWrap);
+    label->setGeometry(left, top, width, height);
+    label->SetCaption(caption);
+    return label;
+}
+
+TImage* MakeImage(QWidget* parent, const char* name, int left, int top, int width, int height,
+                  const char* picture) {
+    auto* image = new TImage(parent);
+    image->setObjectName(QLatin1String(name));
+    image->setGeometry(left, top, width, height);
+    image->SetPicture(LoadPicture(picture));
+    return image;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(const Services& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      services_(services) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Info..."));
+    setFixedSize(385, 298);
+    setModal(false);
+    setFont(DialogFont());
+    QPalette background = palette();
+    background.setColor(QPalette::Window, background.color(QPalette::Midlight));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    const QColor text = palette().color(QPalette::WindowText);
+    Image1 = MakeImage(this, "Image1", 0, 0, 425, 41, "about_banner.jpg");
+    Image3 = MakeImage(this, "Image3", 0, 41, 425, 9, "about_strip.jpg");
+    Image2 = MakeImage(this, "Image2", 8, 56, 129, 129, "about_logo.png");
+    ProductName = MakeLabel(this, "ProductName", 144, 64, 85, 16, QStringLiteral("Quelvar"),
+                            DialogFont(true, 13), Qt::blue);
+    Version = MakeLabel(this, "Version", 144, 88, 62, 13,
+                        QStringLiteral("Version " QUELVAR_VERSION), DialogFont(), text);
+    Copyright = MakeLabel(this, "Copyright", 144, 112, 209, 13,
+                          QStringLiteral("Copyright © 2007-2026 Quelvar-Team"), DialogFont(), text);
+    Label2 = MakeLabel(this, "Label2", 144, 136, 222, 39, QString(), DialogFont(), text, true);
+    Label1 = MakeLabel(this, "Label1", 144, 188, 58, 13, QStringLiteral("Webseite:"),
+                       DialogFont(true), text);
+    QFont link = DialogFont();
+    link.setUnderline(true);
+    Label3 = MakeLabel(this, "Label3", 208, 188, 83, 13, QStringLiteral(QUELVAR_WEBSITE_HOST),
+                       link, Qt::blue);
+    Label3->setCursor(Qt::PointingHandCursor);
+
+    GroupBox1 = new TGroupBox(QStringLiteral("Bibelübersetzung"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(16, 208, 353, 81);
+    GroupBox1->setFont(DialogFont(true));
+    Label4 = MakeLabel(GroupBox1, "Label4", 24, 23, 297, 26,
+                       QStringLiteral("Wenn nicht anders angegeben, wurden die in dieser Freeware "
+                                      "verwendeten Bibelstellen folgender Bibelausgabe entnommen:"),
+                       DialogFont(), text, true);
+    Label5 = MakeLabel(GroupBox1, "Label5", 130, 60, 188, 13,
+                       QStringLiteral("Luther, revidierter Text von 1984"), DialogFont(true),
+                       Qt::red);
+
+    connect(Image1, &Control::Click, this, [this] { Guarded([this] { Image1Click(); }); });
+    connect(Label3, &Control::Click, this, [this] { Guarded([this] { Label3Click(); }); });
+}
+
+void TAboutBox::ShowModeless() {
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        auto centre = [this] {
+            const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+            move(TForm1::CenteredPosition(screen, frameGeometry().size()));
+        };
+        centre();
+        show();
+        // Once framed, the outer size is known; centre again with it.
+        QTimer::singleShot(150, this, centre);
+    } else {
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TAboutBox::FormClick() { hide(); }
+
+void TAboutBox::Image1Click() { hide(); }
+
+void TAboutBox::Label3Click() { services_.shell->Open("http://" QUELVAR_WEBSITE_HOST); }
+
+void TAboutBox::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    QDialog::mousePressEvent(event);
+}
+
+void TAboutBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        pressed_ = false;
+        Guarded([this] { FormClick(); });
+    }
+    QDialog::mouseReleaseEvent(event);
+}
+
+} // namespace quelvar

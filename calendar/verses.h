@@ -1,0 +1,88 @@
+#pragma once
+// The built-in calendar of watchwords: one New Testament verse for each day of the year.
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvar {
+
+// An 8-bit (Windows-1252) string of fixed capacity; a longer value is cut to its first
+// Capacity characters.
+template <std::size_t Capacity> class ShortString {
+public:
+    ShortString() = default;
+    ShortString& operator=(std::string_view value) {
+        length_ = value.size() < Capacity ? value.size() : Capacity;
+        value.copy(chars_.data(), length_);
+        return *this;
+    }
+    std::string_view view() const { return {chars_.data(), length_}; }
+    std::string str() const { return std::string(view()); }
+    std::size_t size() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    static constexpr std::size_t capacity() { return Capacity; }
+
+private:
+    std::array<char, Capacity> chars_{};
+    std::size_t length_ = 0;
+};
+
+struct TVerseEntry {
+    ShortString<250> Text;
+    ShortString<30> Reference;
+    ShortString<200> Link;
+};
+
+inline constexpr int kFirstDay = 1;
+inline constexpr int kLastDay = 366;
+
+// The table of 366 entries, indexed 1 to 366: entry k belongs to day k of the year.
+class VerseTable {
+public:
+    TVerseEntry& operator[](int day) { return entries_[static_cast<std::size_t>(day - 1)]; }
+    const TVerseEntry& operator[](int day) const {
+        return entries_[static_cast<std::size_t>(day - 1)];
+    }
+
+private:
+    std::array<TVerseEntry, kLastDay> entries_{};
+};
+
+// The program's one table; empty until FillVerses has run.
+extern VerseTable Verses;
+
+// One compiled-in row: text and reference in Windows-1252.
+struct VerseSource {
+    std::string_view text;
+    std::string_view reference;
+};
+// The 366 rows of the verse data, in day order (generated from verses.tsv at build time).
+const std::array<VerseSource, kLastDay>& VerseData();
+
+// "http://<host>/go.php?lang={de}&bible={LUT}&ref="
+std::string MakeLinkBase(std::string_view host);
+
+// The part of a verse's address after the link base, e.g. "{Mat26,41}" for
+// "Matthäus 26, 41" (Windows-1252 in and out). Empty for a reference it cannot read.
+std::string LinkSuffix(int day, std::string_view reference);
+
+// Where a reference stands: its book's place in the New Testament (0 for Matthäus, -1 for
+// a book it doesn't know), its chapter and its first verse.
+struct ReferenceKey {
+    int book = -1;
+    int chapter = 0;
+    int verse = 0;
+    auto operator<=>(const ReferenceKey&) const = default;
+};
+ReferenceKey ParseReference(std::string_view reference);
+
+// The references the quiz offers: every distinct reference of the verse data and one that
+// no entry has, in New Testament order by book, chapter and first verse.
+std::vector<std::string> AnswerReferences();
+
+// Writes all 366 entries of the table: text, reference and link base + suffix.
+void FillVerses(VerseTable& table, std::string_view linkBase);
+
+} // namespace quelvar

@@ -1,0 +1,69 @@
+// Program start: the application, the main window, the about box, the message loop.
+#include "about/Unit2.h"
+#include "mainwindow/Unit1.h"
+#include "platform/guard.h"
+#include "platform/process.h"
+#include "platform/qt_services.h"
+#include "platform/registry.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    using namespace quelvar;
+    // Under Wayland the window is placed through XWayland, where it can stand where it
+    // was closed.
+    if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelvar"));
+    QApplication::setDesktopFileName(QStringLiteral("quelvar"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The program speaks German, its standard dialog buttons too.
+    QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_de"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&translator);
+
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(LoadPicture("app_16.png")));
+    icon.addPixmap(QPixmap::fromImage(LoadPicture("app_48.png")));
+    QApplication::setWindowIcon(icon);
+
+    HiveStore hive(HiveStore::DefaultPath(), [](const std::filesystem::path& keptAs) {
+        ReportError("Die Einstellungsdatei war beschädigt und wurde als \"" + keptAs.string() +
+                    "\" aufbewahrt; Quelvar beginnt mit leeren Einstellungen");
+    });
+    SystemClock clock;
+    CounterSeed seed;
+    DesktopShell shell;
+    SystemClipboard clipboard;
+    PosixProcess process;
+    SystemOsVersion osVersion;
+    Services services;
+    services.hive = &hive;
+    services.autostartDir = ConfigHome() / "autostart";
+    services.clock = &clock;
+    services.seed = &seed;
+    services.shell = &shell;
+    services.clipboard = &clipboard;
+    services.process = &process;
+    services.osVersion = &osVersion;
+
+    TForm1 form(services);
+    form.Create();
+    TAboutBox about(services, &form);
+    form.SetAboutBox(&about);
+
+    // Closing the main window ends the program, whatever else is open.
+    QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,
+                     Qt::QueuedConnection);
+    form.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,67 @@
+// Autostart at log-on, the about box and removing the program.
+#include "mainwindow/Unit1.h"
+
+#include "about/Unit2.h"
+#include "settings/autostart.h"
+#include "settings/self_removal.h"
+#include "settings/settings.h"
+
+#include <QMessageBox>
+
+namespace quelvar {
+
+void TForm1::StartupAutostart() {
+    QAction* chosen =
+        AutostartValueExists(services_.autostartDir, "Quelvar") ? Autostarton1 : Autostartoff1;
+    chosen->setChecked(true);
+    chosen->setEnabled(false);
+}
+
+void TForm1::Autostarton1Click() {
+    const std::string path = services_.process->OwnPath().string();
+    WriteAutostart(services_.autostartDir, "Quelvar", QuoteExecArgument(path));
+    Autostarton1->setChecked(true);
+    Autostartoff1->setChecked(false);
+    Autostarton1->setEnabled(false);
+    Autostartoff1->setEnabled(true);
+}
+
+void TForm1::Autostartoff1Click() {
+    DeleteAutostart(services_.autostartDir, "Quelvar");
+    Autostarton1->setChecked(false);
+    Autostartoff1->setChecked(true);
+    Autostarton1->setEnabled(true);
+    Autostartoff1->setEnabled(false);
+}
+
+void TForm1::Info1Click() {
+    if (aboutBox_)
+        aboutBox_->ShowModeless();
+}
+
+namespace {
+bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+void TForm1::UninstallQuelvar1Click() {
+    const QString text = QStringLiteral("Möchten Sie wirklich die Quelvar deinstallieren?");
+    const QString caption = QStringLiteral("Bestätigung");
+    const bool yes = question_ ? question_(text, caption) : AskYesNo(this, text, caption);
+    if (!yes)
+        return;
+    DeleteSettingsKey(*services_.hive, "Quelvar");
+    DeleteAutostart(services_.autostartDir, "Quelvar");
+    // The program ends here; nothing is stored on the way out.
+    const std::filesystem::path executable = services_.process->OwnPath();
+    const std::filesystem::path script = ScriptPathFor(executable, ".sh");
+    WriteScript(script, ShellScriptText(executable.string(), script.string()));
+    services_.process->StartHidden(script);
+    services_.process->ExitNow(0);
+}
+
+} // namespace quelvar

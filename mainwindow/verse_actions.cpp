@@ -1,0 +1,32 @@
+// What the user can do with the shown verse: open it in the Bible, copy it, and the
+// menu items "Webseite" and "Schließen".
+#include "mainwindow/Unit1.h"
+
+#include "calendar/verses.h"
+#include "platform/qt_text.h"
+
+namespace quelvar {
+
+void TForm1::Label1Click() { services_.shell->Open(Verses[CurrentDay].Link.str()); }
+
+void TForm1::Label2Click() { Label1Click(); }
+
+void TForm1::Image4Click() {
+    Label1Click();
+    Image4->hide();
+    Image6->show();
+}
+
+void TForm1::Image3Click() {
+    const std::string text =
+        ToCp1252(Label1->Caption()) + " (" + ToCp1252(Label2->Caption()) + ")";
+    services_.clipboard->SetText(text);
+}
+
+void TForm1::Image2Click() { OpenPopup(MenuIconPoint(OuterPosition())); }
+
+void TForm1::Webseite1Click() { services_.shell->Open("http://" QUELVAR_WEBSITE_HOST); }
+
+void TForm1::Hallo1Click() { close(); }
+
+} // namespace quelvar

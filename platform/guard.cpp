@@ -1,0 +1,45 @@
+#include "platform/guard.h"
+
+#include "platform/error.h"
+#include "platform/qt_text.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quelvar {
+namespace {
+ErrorBoxFunction& CurrentBox() {
+    static ErrorBoxFunction box;
+    return box;
+}
+} // namespace
+
+void ShowStandardErrorBox(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quelvar"), FromUtf8(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+void SetErrorBox(ErrorBoxFunction box) { CurrentBox() = std::move(box); }
+
+void ReportError(const std::string& message) {
+    const std::string text = ErrorBoxText(message);
+    if (CurrentBox())
+        CurrentBox()(text);
+    else
+        ShowStandardErrorBox(text);
+}
+
+bool Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        ReportError(error.what());
+    } catch (...) {
+        ReportError("Unbekannter Fehler");
+    }
+    return false;
+}
+
+} // namespace quelvar

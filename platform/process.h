@@ -1,0 +1,16 @@
+#pragma once
+#include "platform/services.h"
+
+namespace quelvar {
+
+// The process services on a POSIX system.
+class PosixProcess : public Process {
+public:
+    std::filesystem::path OwnPath() override;
+    // Runs "/bin/sh <script>" in a session of its own with no terminal and its output
+    // discarded; the path goes to sh as one argument, never through a shell's parsing.
+    void StartHidden(const std::filesystem::path& script) override;
+    [[noreturn]] void ExitNow(int code) override;
+};
+
+} // namespace quelvar

@@ -1,0 +1,56 @@
+#include "platform/qt_services.h"
+
+#include "platform/error.h"
+#include "platform/qt_text.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <time.h>
+
+namespace quelvar {
+
+LocalDateTime SystemClock::Now() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    return {date.year(), date.month(), date.day(),
+            time.hour(), time.minute(), time.second(), time.msec()};
+}
+
+std::uint32_t CounterSeed::Seed() {
+    timespec counter{};
+    clock_gettime(CLOCK_MONOTONIC, &counter);
+    const auto nanoseconds = static_cast<std::uint64_t>(counter.tv_sec) * 1000000000u +
+                             static_cast<std::uint64_t>(counter.tv_nsec);
+    return static_cast<std::uint32_t>(nanoseconds);
+}
+
+QUrl AddressToUrl(const std::string& address) {
+    return QUrl(FromCp1252(address), QUrl::TolerantMode);
+}
+
+void DesktopShell::Open(const std::string& address) {
+    // The result is not looked at: the desktop or the browser reports what fails.
+    QDesktopServices::openUrl(AddressToUrl(address));
+}
+
+void SystemClipboard::SetText(const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        throw Error("Zwischenablage kann nicht geöffnet werden");
+    clipboard->setText(FromCp1252(text));
+}
+
+std::filesystem::path ConfigHome() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home ? home : "/") / ".config";
+}
+
+} // namespace quelvar

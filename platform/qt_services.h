@@ -1,0 +1,40 @@
+#pragma once
+// The real services on a Linux desktop.
+#include "platform/services.h"
+
+#include <QUrl>
+
+namespace quelvar {
+
+class SystemClock : public Clock {
+public:
+    LocalDateTime Now() override;
+};
+
+class CounterSeed : public SeedSource {
+public:
+    std::uint32_t Seed() override;
+};
+
+// The address (Windows-1252) becomes a Unicode URL for the desktop's browser.
+QUrl AddressToUrl(const std::string& address);
+
+class DesktopShell : public Shell {
+public:
+    void Open(const std::string& address) override;
+};
+
+class SystemClipboard : public Clipboard {
+public:
+    void SetText(const std::string& text) override;
+};
+
+class SystemOsVersion : public OsVersionSource {
+public:
+    std::optional<OsVersionInfo> Query() override { return CurrentOsVersion(); }
+};
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}
+std::filesystem::path ConfigHome();
+
+} // namespace quelvar

@@ -1,0 +1,23 @@
+#pragma once
+// Starting the program at log-on: an entry in the desktop's autostart folder
+// (${XDG_CONFIG_HOME:-$HOME/.config}/autostart/<name>.desktop). Its Exec line holds the
+// command; the program only ever asks whether the entry exists.
+#include <filesystem>
+#include <string>
+
+namespace quelvar {
+
+bool AutostartValueExists(const std::filesystem::path& folder, const std::string& name);
+// Writes the entry atomically with the command (already quoted for an Exec line) as Exec.
+// Throws Error "Fehler beim Setzen der Daten für '<name>'" when it can't be written.
+void WriteAutostart(const std::filesystem::path& folder, const std::string& name,
+                    const std::string& command);
+// Removes the entry if there is one; creates the folder where none existed; reports nothing.
+void DeleteAutostart(const std::filesystem::path& folder, const std::string& name);
+
+// A path as one quoted Exec argument: in double quotes, with ", `, $ and \ escaped.
+std::string QuoteExecArgument(const std::string& path);
+// The text of the desktop entry that starts the command at log-on.
+std::string AutostartEntryText(const std::string& command);
+
+} // namespace quelvar

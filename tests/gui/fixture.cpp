@@ -1,0 +1,74 @@
+#include "fixture.h"
+
+#include "platform/error.h"
+
+#include <cstdlib>
+
+namespace quelvar::testing {
+
+void FakeClipboard::SetText(const std::string& t) {
+    if (fail)
+        throw Error("Zwischenablage kann nicht geöffnet werden");
+    text = t;
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+    std::error_code error;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(path_, error);
+}
+
+FormTest::FormTest() : hive(dir.path() / "quelvar" / "registry.reg") {
+    services.hive = &hive;
+    services.autostartDir = dir.path() / "autostart";
+    services.clock = &clock;
+    services.seed = &seed;
+    services.shell = &shell;
+    services.clipboard = &clipboard;
+    services.process = &process;
+    services.osVersion = &osVersion;
+    SetErrorBox([this](const std::string& text) { errors.push_back(text); });
+}
+
+FormTest::~FormTest() {
+    about.reset();
+    form.reset();
+    SetErrorBox({});
+}
+
+TForm1& FormTest::Start() {
+    form = std::make_unique<TForm1>(services);
+    form->Create();
+    about = std::make_unique<TAboutBox>(services, form.get());
+    form->SetAboutBox(about.get());
+    return *form;
+}
+
+void FormTest::Store(const std::string& key, const std::string& name, const std::string& value) {
+    RegistryAccessor registry(hive);
+    ASSERT_TRUE(registry.OpenKey(key, true));
+    registry.WriteString(name, value);
+}
+
+std::optional<std::string> FormTest::Stored(const std::string& key, const std::string& name) {
+    RegistryAccessor registry(hive);
+    if (!registry.OpenKey(key, false) || !registry.ValueExists(name))
+        return std::nullopt;
+    return registry.ReadString(name);
+}
+
+} // namespace quelvar::testing
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quelvar"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

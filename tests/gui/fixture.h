@@ -1,0 +1,95 @@
+#pragma once
+// A main window on Qt's offscreen platform with fake services and a hive in a temporary
+// folder; the error box is replaced by a recorder.
+#include "about/Unit2.h"
+#include "mainwindow/Unit1.h"
+#include "platform/guard.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelvar::testing {
+
+struct FakeClock : Clock {
+    LocalDateTime now{2026, 3, 1, 12, 0, 0, 0};
+    LocalDateTime Now() override { return now; }
+};
+
+struct FakeSeed : SeedSource {
+    std::uint32_t seed = 12345;
+    std::uint32_t Seed() override { return seed; }
+};
+
+struct FakeShell : Shell {
+    std::vector<std::string> opened; // as bytes
+    void Open(const std::string& address) override { opened.push_back(address); }
+};
+
+struct FakeClipboard : Clipboard {
+    std::string text = "old";
+    bool fail = false;
+    void SetText(const std::string& t) override;
+};
+
+struct ExitCalled {
+    int code;
+};
+
+struct FakeProcess : Process {
+    std::filesystem::path path = "/opt/quelvar/quelvar";
+    std::vector<std::filesystem::path> started;
+    std::filesystem::path OwnPath() override { return path; }
+    void StartHidden(const std::filesystem::path& script) override { started.push_back(script); }
+    [[noreturn]] void ExitNow(int code) override { throw ExitCalled{code}; }
+};
+
+struct FakeOsVersion : OsVersionSource {
+    std::optional<OsVersionInfo> version;
+    std::optional<OsVersionInfo> Query() override { return version; }
+};
+
+// A temporary folder, removed again at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    FormTest();
+    ~FormTest() override;
+
+    // Builds the window and runs its creation handler, as the program start does.
+    TForm1& Start();
+    // Sets a stored value (text) in the hive before the start.
+    void Store(const std::string& key, const std::string& name, const std::string& value);
+    std::optional<std::string> Stored(const std::string& key, const std::string& name);
+
+    TempDir dir;
+    HiveStore hive;
+    FakeClock clock;
+    FakeSeed seed;
+    FakeShell shell;
+    FakeClipboard clipboard;
+    FakeProcess process;
+    FakeOsVersion osVersion;
+    Services services;
+    std::vector<std::string> errors;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TAboutBox> about;
+};
+
+} // namespace quelvar::testing

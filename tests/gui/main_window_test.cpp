@@ -1,0 +1,130 @@
+// The main window: its controls, start-up, the display of an entry and the date timer.
+#include "fixture.h"
+
+#include "calendar/verses.h"
+#include "mainwindow/layout.h"
+#include "platform/qt_text.h"
+
+namespace quelvar::testing {
+namespace {
+
+using MainWindow = FormTest;
+
+TEST_F(MainWindow, EveryControlHasItsLayoutPlaceSizeAndVisibility) {
+    TForm1& f = Start();
+    for (const ControlLayout& c : kMainLayout) {
+        SCOPED_TRACE(std::string(c.name));
+        auto* w = f.findChild<QWidget*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->isVisibleTo(&f), c.visible);
+        if (c.kind == ControlKind::Label)
+            continue; // labels size themselves to their text
+        EXPECT_EQ(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+    }
+    EXPECT_EQ(f.size(), QSize(358, 125));
+    EXPECT_EQ(f.minimumSize(), f.maximumSize());
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Zozevo vid Udovo"));
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(f.Timer1->interval(), 10000);
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer2->interval(), 1000);
+    EXPECT_TRUE(f.Timer2->isActive());
+    // Stacking: a later control lies above an earlier one.
+    f.Image3->show();
+    EXPECT_EQ(f.childAt(20, 101), f.Image3);
+    f.Image7->show();
+    EXPECT_EQ(f.childAt(20, 101), f.Image7);
+}
+
+TEST_F(MainWindow, FirstStartShowsTodaysEntryAndKeepsTheLayoutPicture) {
+    clock.now = {2024, 2, 29, 8, 0, 0, 0};
+    TForm1& f = Start();
+    EXPECT_EQ(CurrentDay, 60);
+    EXPECT_EQ(f.Label1->Caption(), FromCp1252(Verses[60].Text.view()));
+    EXPECT_EQ(f.Label2->Caption(), FromCp1252(Verses[60].Reference.view()));
+    EXPECT_EQ(f.Image19->Hint(), FromCp1252(Verses[60].Reference.view()));
+    EXPECT_EQ(f.Image8->Picture(), f.Image1->Picture());
+    EXPECT_EQ(f.Image1->Picture().size(), QSize(370, 155));
+    EXPECT_TRUE(f.CenterOnShow());
+    EXPECT_TRUE(errors.empty());
+    // Nothing is written by a first start.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "quelvar"));
+}
+
+TEST_F(MainWindow, ShowVerseWrapsAt328AndKeepsTheReferenceRightEdge) {
+    TForm1& f = Start();
+    for (int day : {1, 180, 358}) {
+        SCOPED_TRACE(day);
+        CurrentDay = day;
+        f.ShowVerse();
+        EXPECT_EQ(f.Label1->geometry().topLeft(), QPoint(15, 16));
+        EXPECT_EQ(f.Label1->width(), 328);
+        const auto lines = f.Label1->Lines(328);
+        EXPECT_EQ(f.Label1->height(), 16 * lines.size());
+        const QFontMetrics metrics(f.Label1->font());
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 328) << line.toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), f.Label1->Caption());
+        EXPECT_EQ(f.Label2->geometry().right(), 341); // right edge at 342
+        EXPECT_EQ(f.Label2->height(), 16);
+    }
+    // The longest verse needs several lines and grows downward.
+    CurrentDay = 358;
+    f.ShowVerse();
+    EXPECT_GE(f.Label1->height(), 64);
+}
+
+TEST_F(MainWindow, DateTimerFollowsTheClockAcrossMidnightAndNewYear) {
+    clock.now = {2023, 12, 31, 23, 59, 59, 500};
+    TForm1& f = Start();
+    EXPECT_EQ(CurrentDay, 365);
+    clock.now = {2024, 1, 1, 0, 0, 0, 400};
+    f.Timer2Timer();
+    EXPECT_EQ(CurrentDay, 1);
+    EXPECT_EQ(f.Label2->Caption(), FromCp1252(Verses[1].Reference.view()));
+    clock.now = {2024, 12, 31, 12, 0, 0, 0};
+    f.Timer2Timer();
+    EXPECT_EQ(CurrentDay, 366);
+    // The clock set backwards shows that day at the next tick.
+    clock.now = {2024, 3, 1, 12, 0, 0, 0};
+    f.Timer2Timer();
+    EXPECT_EQ(CurrentDay, 61);
+    EXPECT_EQ(f.Label1->Caption(), FromCp1252(Verses[61].Text.view()));
+}
+
+TEST_F(MainWindow, TheDropShadowIsForWindowsXpOnly) {
+    struct Case {
+        std::optional<OsVersionInfo> version;
+        bool shadow;
+    } cases[] = {
+        {OsVersionInfo{2, 5, 1}, true},  {OsVersionInfo{2, 5, 0}, false},
+        {OsVersionInfo{2, 5, 2}, false}, {OsVersionInfo{2, 6, 0}, false},
+        {OsVersionInfo{2, 10, 0}, false}, {OsVersionInfo{1, 4, 10}, false},
+        {OsVersionInfo{0, 0, 0}, false}, {std::nullopt, false},
+    };
+    TForm1& f = Start();
+    for (const Case& c : cases) {
+        osVersion.version = c.version;
+        EXPECT_EQ(f.CreateParams(0x8) & kClassDropShadow, c.shadow ? kClassDropShadow : 0u);
+        EXPECT_EQ(f.CreateParams(0x8) & 0x8, 0x8u);
+    }
+}
+
+TEST(Centring, HalvesRoundTowardZeroAndNeverGoNegative) {
+    struct Case {
+        QSize desktop, outer;
+        QPoint expected;
+    } cases[] = {
+        {{1920, 1080}, {364, 151}, {778, 464}},
+        {{1921, 1081}, {364, 151}, {778, 465}},
+        {{3840, 1080}, {365, 150}, {1737, 465}},
+        {{300, 100}, {364, 151}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TForm1::CenteredPosition(c.desktop, c.outer), c.expected);
+}
+
+} // namespace
+} // namespace quelvar::testing

@@ -1,0 +1,892 @@
+// The registry hive: its REGEDIT4 file format, the store's safe saves (locking, atomic
+// replacement, damaged files) and the accessor the program reads its settings through.
+#include "platform/error.h"
+#include "platform/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using quelvar::HiveData;
+using quelvar::HiveStore;
+using quelvar::RegistryAccessor;
+using quelvar::RegKey;
+using quelvar::RegValue;
+
+const char kSetDataError[] = "Fehler beim Setzen der Daten für '%s'";
+const char kTypeError[] = "Ungültiger Datentyp für '%s'";
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+public:
+    TempDir() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quelvar-hive-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return path_; }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+ino_t Inode(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+template <class F>
+std::string ErrorOf(F&& action) {
+    try {
+        action();
+    } catch (const quelvar::Error& e) {
+        return e.what();
+    }
+    return "(kein Fehler)";
+}
+
+std::string Msg(const char* pattern, const std::string& name) {
+    return quelvar::FormatMessage(pattern, name);
+}
+
+// Sets or removes environment variables for one test and puts them back afterwards.
+class EnvGuard {
+public:
+    explicit EnvGuard(std::vector<std::string> names) {
+        for (auto& name : names) {
+            const char* value = std::getenv(name.c_str());
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~EnvGuard() {
+        for (const auto& [name, value] : saved_)
+            Set(name, value);
+    }
+    static void Set(const std::string& name, const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// hive_child as a second process, with pipes to its stdin and from its stdout.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const auto& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const int error = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        toChild_ = in[1];
+        fromChild_ = out[0];
+        if (error != 0)
+            throw std::runtime_error("cannot start " + args[0]);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        ::close(toChild_);
+        ::close(fromChild_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void Go() { [[maybe_unused]] auto n = ::write(toChild_, "g", 1); }
+
+    // One line of output; empty when the child ended or said nothing for 20 s.
+    std::string ReadLine() {
+        std::string line;
+        char c = 0;
+        for (;;) {
+            pollfd p{fromChild_, POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0 || ::read(fromChild_, &c, 1) != 1 || c == '\n')
+                return line;
+            line += c;
+        }
+    }
+
+    void Kill() { ::kill(pid_, SIGKILL); }
+
+    // The wait status.
+    int Wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+};
+
+std::string Describe(int status) {
+    if (WIFEXITED(status))
+        return "exit code " + std::to_string(WEXITSTATUS(status)) +
+               " (2 save failed, 3 value lost, 4 damaged file, 64 usage)";
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// A hive that is also a file on disk, with an accessor on it.
+struct Hive {
+    TempDir dir;
+    fs::path file = dir / "registry.reg";
+    std::vector<fs::path> damaged;
+    HiveStore store{file, [this](const fs::path& keptAs) { damaged.push_back(keptAs); }};
+    RegistryAccessor registry{store};
+
+    void Put(const std::string& key, const std::string& name, RegValue value) {
+        ASSERT_TRUE(store.Modify([&](HiveData& hive) {
+            for (std::size_t at = key.find('\\'); at != std::string::npos;
+                 at = key.find('\\', at + 1))
+                hive.keys.try_emplace(key.substr(0, at));
+            hive.keys[key].values[name] = value;
+            return true;
+        }));
+    }
+    std::set<std::string> Keys() {
+        std::set<std::string> keys;
+        for (const auto& entry : store.Load().keys)
+            keys.insert(entry.first);
+        return keys;
+    }
+};
+
+// ==== File format ====================================================================
+
+TEST(HiveFormat, WritesEachKindOfValueInItsForm) {
+    HiveData hive;
+    hive.keys["Software"];
+    hive.keys["Software\\Quelvar"];
+    auto& values = hive.keys["Software\\Quelvar\\Design"].values;
+    values[""] = {quelvar::kRegSz, "Standard\0"s};
+    values["Nr"] = {quelvar::kRegSz, "2\0"s};
+    values["Pfad \"x\""] = {quelvar::kRegSz, "C:\\a\\\0"s};
+    values["Zahl"] = {quelvar::kRegDword, "\x2a\0\0\0"s};
+    values["Bytes"] = {quelvar::kRegBinary, "\x00\xff"s};
+    values["Leer"] = {quelvar::kRegBinary, ""};
+    values["Ort"] = {quelvar::kRegExpandSz, "%APPDATA%\0"s};
+    values["Zeilen"] = {quelvar::kRegSz, "a\nb\0"s};
+    values["Q"] = {11, "\x01\0\0\0\0\0\0\0"s};
+    values["Kurz"] = {quelvar::kRegDword, "\x01\x02"s};
+    hive.keys["Software\\Quelvar\\Leer"];
+
+    const std::string expected = R"(REGEDIT4
+
+[HKEY_CURRENT_USER\Software]
+
+[HKEY_CURRENT_USER\Software\Quelvar]
+
+[HKEY_CURRENT_USER\Software\Quelvar\Design]
+@="Standard"
+"Bytes"=hex:00,ff
+"Kurz"=hex(4):01,02
+"Leer"=hex:
+"Nr"="2"
+"Ort"=hex(2):25,41,50,50,44,41,54,41,25,00
+"Pfad \"x\""="C:\\a\\"
+"Q"=hex(b):01,00,00,00,00,00,00,00
+"Zahl"=dword:0000002a
+"Zeilen"=hex(1):61,0a,62,00
+
+[HKEY_CURRENT_USER\Software\Quelvar\Leer]
+
+)";
+    EXPECT_EQ(quelvar::SerializeHive(hive), expected);
+    EXPECT_EQ(quelvar::ParseHive(expected), hive);
+}
+
+// REG_SZ data that a quoted line would change is written as hex(1) instead.
+TEST(HiveFormat, TextThatCannotBeQuotedIsKeptAsHex) {
+    const struct {
+        const char* what;
+        std::string data;
+    } cases[] = {
+        {"Zeilenumbruch", "a\r\nb\0"s},
+        {"NUL in der Mitte", "a\0b\0"s},
+        {"ohne End-NUL", "ab"s},
+        {"keine Daten", ""s},
+        {"kein gültiges UTF-8", "\xff\xfe\0"s},
+        {"Steuerzeichen", "\x1b[0m\0"s},
+    };
+    for (const auto& c : cases) {
+        HiveData hive;
+        hive.keys["A"].values["v"] = {quelvar::kRegSz, c.data};
+        const std::string text = quelvar::SerializeHive(hive);
+        EXPECT_NE(text.find("\"v\"=hex(1):"), std::string::npos) << c.what << "\n" << text;
+        EXPECT_EQ(quelvar::ParseHive(text), hive) << c.what;
+    }
+}
+
+TEST(HiveFormat, ReadsHandEditedFile) {
+    const std::string text = ReadFile(fs::path(QUELVAR_TEST_DATA) / "hive" / "hand_edited.reg");
+    // The fixture must keep what it is there for (a checkout could convert line ends).
+    ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF"));
+    ASSERT_NE(text.find("\r\n"), std::string::npos);
+
+    HiveData expected;
+    expected.keys["Software"];
+    expected.keys["Software\\Quelvar"];
+    auto& design = expected.keys["Software\\Quelvar\\Design"].values;
+    design["Nr"] = {quelvar::kRegSz, "3\0"s}; // the later section with the same key wins
+    design["Pfad"] = {quelvar::kRegSz, "C:\\Programme\\Quelvar\\\0"s};
+    design["Zitat"] = {quelvar::kRegSz, "Er sagte \"Grüß Gott\"\0"s};
+    design[""] = {quelvar::kRegSz, "Standard\0"s};
+    design["Zahl"] = {quelvar::kRegDword, "\x2a\0\0\0"s};
+    design["Leer"] = {quelvar::kRegSz, "\0"s};
+    expected.keys["Software\\Quelvar\\Fenster"];
+    auto& haupt = expected.keys["Software\\Quelvar\\Fenster\\Haupt"].values;
+    haupt["Ort"] = {quelvar::kRegExpandSz, "%APPDATA%\\Q\0"s};
+    haupt["Bytes"] = {quelvar::kRegBinary, "\x00\x01\xfe\xff"s};
+    haupt["Liste"] = {quelvar::kRegMultiSz, "a\0b\0\0"s};
+    haupt["Eingerückt"] = {quelvar::kRegSz, "ja\0"s};
+
+    const HiveData parsed = quelvar::ParseHive(text);
+    EXPECT_EQ(parsed, expected);
+    // Written back in the program's own form, it reads the same.
+    EXPECT_EQ(quelvar::ParseHive(quelvar::SerializeHive(parsed)), expected);
+}
+
+TEST(HiveFormat, ParseErrorsNameTheLine) {
+    const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n"; // the next line is 4
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t line;
+    } cases[] = {
+        {"leere Datei", "", 1},
+        {"falsche Kopfzeile", "REGEDIT5\n\n", 1},
+        {"Kopfzeile von Version 5", "Windows Registry Editor Version 5.00\n\n", 1},
+        {"Wert vor dem ersten Schlüssel", "REGEDIT4\n\n\"a\"=\"b\"\n", 3},
+        {"anderer Hauptschlüssel", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software]\n", 3},
+        {"ähnlicher Hauptschlüssel", "REGEDIT4\n\n[HKEY_CURRENT_USERS\\A]\n", 3},
+        {"Löschzeile", "REGEDIT4\n; Kommentar\n\n[-HKEY_CURRENT_USER\\A]\n", 4},
+        {"Klammer fehlt", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A\n", 3},
+        {"Hauptschlüssel selbst", "REGEDIT4\n\n[HKEY_CURRENT_USER]\n", 3},
+        {"leerer Teil im Pfad", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A\\\\B]\n", 3},
+        {"Backslash am Ende", "REGEDIT4\n\n[HKEY_CURRENT_USER\\A\\]\n", 3},
+        {"Text ohne Ende", head + "\"a\"=\"offen\n", 4},
+        {"Zeichen nach dem Text", head + "\"a\"=\"b\" danach\n", 4},
+        {"unbekannte Escape-Folge", head + "\"a\"=\"b\\n\"\n", 4},
+        {"Name ohne Ende", head + "\"a=\"b\n", 4},
+        {"kein Gleichheitszeichen", head + "\"a\"\n", 4},
+        {"Name ohne Anführungszeichen", head + "a=\"b\"\n", 4},
+        {"Wert löschen", head + "\"a\"=-\n", 4},
+        {"unbekannte Datenart", head + "\"a\"=b\n", 4},
+        {"DWORD ohne Ziffern", head + "\"a\"=dword:\n", 4},
+        {"DWORD zu lang", head + "\"a\"=dword:123456789\n", 4},
+        {"DWORD keine Hex-Ziffern", head + "\"a\"=dword:xyz\n", 4},
+        {"Hex-Byte ungültig", head + "\"a\"=hex:0g\n", 4},
+        {"Hex-Byte zu lang", head + "\"a\"=hex:123\n", 4},
+        {"Hex leeres Byte", head + "\"a\"=hex:01,,02\n", 4},
+        {"Hex Komma am Ende", head + "\"a\"=hex:01,\n", 4},
+        {"Hex-Typ ungültig", head + "\"a\"=hex(zz):01\n", 4},
+        {"Hex-Typ ohne Klammer", head + "\"a\"=hex(1:01\n", 4},
+        {"Hex ohne Doppelpunkt", head + "\"a\"=hex 01\n", 4},
+        {"Fehler in der Fortsetzung", head + "\"a\"=hex:01,\\\n  02,0x\n", 5},
+        {"Fortsetzung fehlt", head + "\"a\"=hex:01,\\\n", 4},
+        {"CRLF nach gültigen Zeilen",
+         "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"b\"\r\n\"c\"=hex:zz\r\n", 5},
+    };
+    for (const auto& c : cases) {
+        try {
+            quelvar::ParseHive(c.text);
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const quelvar::HiveParseError& e) {
+            EXPECT_EQ(e.Line(), c.line) << c.what << ": " << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with("Zeile " + std::to_string(c.line) + ":"))
+                << c.what << ": " << e.what();
+        }
+    }
+}
+
+// Random hives with awkward names and data must survive a write and a read unchanged.
+TEST(HiveFormat, GeneratedHivesSurviveWriteAndRead) {
+    const std::vector<std::string> keyParts = {"Software", "Quelvar", "Ä Ö ü", "a\"q",
+                                               "[x]", "semi;colon", "=eq", "sp ace",
+                                               "@", "-minus", "x]", "ß"};
+    const std::vector<std::string> names = {"", "@", "Nr", "Größe", "a\"b", "c:\\pfad\\",
+                                            "x y", "[k]", "=", ";semi", "\\", "\"", "  "};
+    const std::vector<std::string> texts = {"", "2", "Grüß Gott", "C:\\Programme\\",
+                                            "\"zitiert\"", "a\\\"b", "tab\there",
+                                            "; kein Kommentar", "[kein Schlüssel]", "=",
+                                            "  Leerzeichen  ", "ende\\", "€ 5"};
+    std::mt19937 rng(20240917);
+    auto pick = [&](const auto& pool) {
+        return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(rng)];
+    };
+    auto number = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    auto bytes = [&](int count) {
+        std::string data;
+        for (int i = 0; i < count; ++i)
+            data += static_cast<char>(number(0, 3) == 0 ? 0 : number(0, 255));
+        return data;
+    };
+    const std::vector<std::uint32_t> otherTypes = {quelvar::kRegNone, quelvar::kRegMultiSz, 11,
+                                                   0x12345678, quelvar::kRegDword};
+
+    std::vector<HiveData> hives(1); // the empty hive first
+    {
+        // A name too long for the hex list to start on its own line.
+        HiveData longName;
+        longName.keys["A"].values[std::string(90, 'n')] = {quelvar::kRegBinary, bytes(40)};
+        hives.push_back(longName);
+    }
+    for (int round = 0; round < 200; ++round) {
+        HiveData hive;
+        for (int k = number(1, 6); k > 0; --k) {
+            std::string path = pick(keyParts);
+            hive.keys.try_emplace(path);
+            for (int depth = number(0, 2); depth > 0; --depth) {
+                path += "\\" + pick(keyParts);
+                hive.keys.try_emplace(path);
+            }
+            auto& values = hive.keys.find(path)->second.values;
+            for (int v = number(0, 5); v > 0; --v) {
+                RegValue value;
+                switch (number(0, 5)) {
+                case 0: value = {quelvar::kRegSz, pick(texts) + '\0'}; break;
+                case 1: value = {quelvar::kRegSz, bytes(number(0, 20))}; break;
+                case 2: value = {quelvar::kRegExpandSz, "%" + pick(texts) + "%" + '\0'}; break;
+                case 3: value = {quelvar::kRegDword, bytes(4)}; break;
+                case 4: value = {quelvar::kRegBinary, bytes(number(0, 300))}; break;
+                default: value = {pick(otherTypes), bytes(number(0, 30))}; break;
+                }
+                values[pick(names)] = value;
+            }
+        }
+        hives.push_back(hive);
+    }
+
+    for (std::size_t i = 0; i < hives.size(); ++i) {
+        const std::string text = quelvar::SerializeHive(hives[i]);
+        HiveData parsed;
+        ASSERT_NO_THROW(parsed = quelvar::ParseHive(text)) << "hive " << i << ":\n" << text;
+        ASSERT_EQ(parsed, hives[i]) << "hive " << i << ":\n" << text;
+        EXPECT_EQ(quelvar::SerializeHive(parsed), text) << "hive " << i;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (i != 1) {
+                EXPECT_LT(line.size(), 80u) << "hive " << i << ": " << line;
+            }
+        }
+    }
+}
+
+TEST(HiveFormat, RefusesNamesWithLineBreaks) {
+    HiveData badValue;
+    badValue.keys["A"].values["zwei\nZeilen"] = {quelvar::kRegSz, "x\0"s};
+    EXPECT_THROW(quelvar::SerializeHive(badValue), std::invalid_argument);
+    HiveData badKey;
+    badKey.keys["A\rB"];
+    EXPECT_THROW(quelvar::SerializeHive(badKey), std::invalid_argument);
+
+    // Through the accessor such a name is a failed write, and the file stays as it was.
+    Hive h;
+    ASSERT_TRUE(h.registry.OpenKey("Software", true));
+    const std::string before = ReadFile(h.file);
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("zwei\nZeilen", "x"); }),
+              Msg(kSetDataError, "zwei\nZeilen"));
+    EXPECT_EQ(ReadFile(h.file), before);
+}
+
+// ==== Store ==========================================================================
+
+TEST(HiveStore, DefaultPathFollowsXdgConfigHome) {
+    EnvGuard guard({"XDG_CONFIG_HOME", "HOME"});
+    EnvGuard::Set("HOME", "/home/anna");
+    const struct {
+        std::optional<std::string> xdg;
+        const char* expected;
+    } cases[] = {
+        {std::nullopt, "/home/anna/.config/quelvar/registry.reg"},
+        {"/srv/einstellungen", "/srv/einstellungen/quelvar/registry.reg"},
+        {"relativ/einstellungen", "/home/anna/.config/quelvar/registry.reg"},
+        {"", "/home/anna/.config/quelvar/registry.reg"},
+    };
+    for (const auto& c : cases) {
+        EnvGuard::Set("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(HiveStore::DefaultPath(), fs::path(c.expected)) << c.xdg.value_or("(unset)");
+    }
+}
+
+TEST(HiveStore, ChecksAndReadsCreateNothing) {
+    TempDir dir;
+    const fs::path config = dir / "config";
+    HiveStore store(config / "quelvar" / "registry.reg");
+    RegistryAccessor registry(store);
+    EXPECT_EQ(store.Load(), HiveData{});
+    EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", false));
+    EXPECT_FALSE(registry.HasOpenKey());
+    EXPECT_FALSE(registry.ValueExists("Nr"));
+    EXPECT_EQ(registry.ReadString("Nr"), "");
+    EXPECT_FALSE(registry.DeleteValue("Nr"));
+    EXPECT_FALSE(registry.DeleteKey("Software"));
+    for (const char* path : {"", "\\Software", "Software\\", "Software\\\\Quelvar"})
+        EXPECT_FALSE(registry.OpenKey(path, true)) << path;
+    EXPECT_FALSE(fs::exists(config));
+}
+
+// An existing hand-written file is only read: not rewritten, no lock file beside it.
+TEST(HiveStore, ReadingAnExistingFileLeavesItAlone) {
+    Hive h;
+    const std::string text = "REGEDIT4\n; von Hand\n[HKEY_CURRENT_USER\\Software\\Quelvar]\n"
+                             "\"Nr\"=\"7\"\n";
+    WriteFile(h.file, text);
+    const ino_t inode = Inode(h.file);
+    ASSERT_TRUE(h.registry.OpenKey("software\\quelvar", true));
+    EXPECT_TRUE(h.registry.ValueExists("NR"));
+    EXPECT_EQ(h.registry.ReadString("nr"), "7");
+    EXPECT_FALSE(h.registry.ValueExists("Fehlt"));
+    EXPECT_FALSE(h.registry.DeleteValue("Fehlt"));
+    EXPECT_FALSE(h.registry.DeleteKey("Fehlt"));
+    ASSERT_TRUE(h.registry.OpenKey("Software", true));
+    EXPECT_EQ(ReadFile(h.file), text);
+    EXPECT_EQ(Inode(h.file), inode);
+    EXPECT_EQ(Names(h.dir.Path()), (std::set<std::string>{"registry.reg"}));
+}
+
+TEST(HiveStore, ModifySavesOnlyWhenTheChangeSaysSo) {
+    TempDir dir;
+    const fs::path folder = dir / "neu" / "quelvar";
+    const fs::path file = folder / "registry.reg";
+    HiveStore store(file);
+    EXPECT_TRUE(store.Modify([](HiveData&) { return false; }));
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_TRUE(store.Modify([](HiveData& hive) {
+        hive.keys["Software"].values["Nr"] = {quelvar::kRegSz, "1\0"s};
+        return true;
+    }));
+    // Settings are private to the user.
+    for (const fs::path& created : {dir / "neu", folder})
+        EXPECT_EQ(fs::status(created).permissions() & fs::perms::all, fs::perms::owner_all)
+            << created;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    const std::string saved = ReadFile(file);
+    const ino_t inode = Inode(file);
+    EXPECT_TRUE(store.Modify([](HiveData& hive) {
+        hive.keys["Software"].values["Nr"] = {quelvar::kRegSz, "2\0"s};
+        return false; // changed in memory, but declined
+    }));
+    EXPECT_EQ(ReadFile(file), saved);
+    EXPECT_EQ(Inode(file), inode);
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST(HiveStore, DamagedFileIsMovedAsideByteForByte) {
+    Hive h;
+    const std::string damaged =
+        "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software]\r\n\"x\"=\"\xff\0 kaputt\"\r\n"s;
+    WriteFile(h.file, damaged);
+
+    EXPECT_FALSE(h.registry.OpenKey("Software", false));
+    ASSERT_EQ(h.damaged.size(), 1u);
+    const fs::path keptAs = h.damaged[0];
+    EXPECT_EQ(keptAs.parent_path(), h.dir.Path());
+    EXPECT_TRUE(std::regex_match(keptAs.filename().string(),
+                                 std::regex(R"(registry\.reg\.damaged-\d{8}-\d{6})")))
+        << keptAs;
+    EXPECT_EQ(ReadFile(keptAs), damaged);
+    EXPECT_FALSE(fs::exists(h.file));
+
+    // The store goes on with an empty hive and writes a new file.
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+    h.registry.WriteString("Nr", "1");
+    EXPECT_EQ(h.registry.ReadString("Nr"), "1");
+    EXPECT_EQ(h.damaged.size(), 1u);
+    EXPECT_EQ(ReadFile(keptAs), damaged);
+    EXPECT_NO_THROW(quelvar::ParseHive(ReadFile(h.file)));
+}
+
+// A name already taken is never overwritten; the next free "-n" is used.
+TEST(HiveStore, DamagedFileNeverReplacesAnEarlierOne) {
+    Hive h;
+    // Taken names for this second and the next few, in case the clock moves on.
+    std::vector<fs::path> decoys;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t < now + 4; ++t) {
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        decoys.push_back(h.dir / ("registry.reg.damaged-"s + stamp));
+        WriteFile(decoys.back(), "frühere Kopie " + std::to_string(t));
+    }
+    WriteFile(h.file, "kein REGEDIT4");
+
+    // Modify also moves it aside, and saves its change into a fresh file.
+    ASSERT_TRUE(h.store.Modify([](HiveData& hive) {
+        hive.keys["Neu"];
+        return true;
+    }));
+    ASSERT_EQ(h.damaged.size(), 1u);
+    EXPECT_TRUE(h.damaged[0].native().ends_with("-1")) << h.damaged[0];
+    EXPECT_EQ(ReadFile(h.damaged[0]), "kein REGEDIT4");
+    for (std::size_t i = 0; i < decoys.size(); ++i)
+        EXPECT_EQ(ReadFile(decoys[i]), "frühere Kopie " + std::to_string(now + i));
+    EXPECT_EQ(h.Keys(), (std::set<std::string>{"Neu"}));
+}
+
+// The folder cannot be made: a regular file stands where it should be.
+TEST(HiveStore, FolderThatCannotBeCreatedFailsCleanly) {
+    TempDir dir;
+    WriteFile(dir / "config", "keine Mappe");
+    HiveStore store(dir / "config" / "quelvar" / "registry.reg");
+    RegistryAccessor registry(store);
+    EXPECT_FALSE(store.Modify([](HiveData& hive) { return hive.keys.try_emplace("A").second; }));
+    EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", true));
+    EXPECT_FALSE(registry.HasOpenKey());
+    EXPECT_EQ(ErrorOf([&] { registry.WriteString("Nr", "1"); }), Msg(kSetDataError, "Nr"));
+    EXPECT_EQ(store.Load(), HiveData{});
+    EXPECT_EQ(ReadFile(dir / "config"), "keine Mappe");
+}
+
+// A full disk (here: a file size limit, which binds root too) fails the save, and the
+// old file stays whole.
+TEST(HiveStore, FullDiskKeepsTheOldFile) {
+    Hive h;
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+    h.registry.WriteString("Nr", "alt");
+    const std::string before = ReadFile(h.file);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 16;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    // No test output while the limit holds, in case it goes to a file.
+    const std::string error = ErrorOf([&] { h.registry.WriteString("Nr", "neu"); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(error, Msg(kSetDataError, "Nr"));
+    EXPECT_EQ(ReadFile(h.file), before);
+    EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
+    EXPECT_EQ(Names(h.dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+TEST(HiveStore, ReadOnlyFolderFailsCleanly) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the full-disk and missing-folder "
+                        "tests cover failed saves";
+    Hive h;
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+    h.registry.WriteString("Nr", "alt");
+    const std::string before = ReadFile(h.file);
+    fs::permissions(h.dir.Path(), fs::perms(0500));
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "neu"); }), Msg(kSetDataError, "Nr"));
+    EXPECT_EQ(ReadFile(h.file), before);
+    EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
+
+    // A damaged file that cannot be moved aside is not written over either.
+    fs::permissions(h.dir.Path(), fs::perms(0700));
+    WriteFile(h.file, "kaputt");
+    fs::permissions(h.dir.Path(), fs::perms(0500));
+    EXPECT_EQ(h.store.Load(), HiveData{});
+    EXPECT_FALSE(h.store.Modify([](HiveData&) { return true; }));
+    EXPECT_TRUE(h.damaged.empty());
+    EXPECT_EQ(ReadFile(h.file), "kaputt");
+    fs::permissions(h.dir.Path(), fs::perms(0700));
+}
+
+// A writer killed at any moment leaves a whole file: the old one or the new one.
+TEST(HiveStore, KilledWriterLeavesOldOrNewFile) {
+    TempDir dir;
+    const fs::path file = dir / "registry.reg";
+    constexpr std::size_t kBlob = 20000; // makes each save take a while
+    std::mt19937 rng(4711);
+    unsigned long last = 0;
+    for (int round = 0; round < 50; ++round) {
+        Child child({QUELVAR_HIVE_CHILD, "counter", file.string(), std::to_string(kBlob)});
+        ASSERT_EQ(child.ReadLine(), "ready") << "round " << round;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 15000)(rng)));
+        child.Kill();
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": " << Describe(status);
+
+        HiveData hive;
+        ASSERT_NO_THROW(hive = quelvar::ParseHive(ReadFile(file))) << "round " << round;
+        const auto& values = hive.keys.at("Software\\Quelvar\\Absturz").values;
+        const unsigned long n = std::stoul(values.at("N").data);
+        // Each round saved at least once before it was killed.
+        ASSERT_GT(n, last) << "round " << round;
+        ASSERT_EQ(values.at("Blob"), (RegValue{quelvar::kRegBinary,
+                                               std::string(kBlob, static_cast<char>(n % 251))}))
+            << "round " << round << ": N and Blob come from different saves";
+        last = n;
+        for (const auto& name : Names(dir.Path()))
+            ASSERT_TRUE(name == "registry.reg" || name == "registry.reg.lock" ||
+                        name == "registry.reg.tmp")
+                << "round " << round << ": stray file " << name;
+    }
+    // The next save clears a temporary file a killed writer left behind.
+    HiveStore store(file, [](const fs::path& p) { ADD_FAILURE() << "moved aside: " << p; });
+    ASSERT_TRUE(store.Modify([](HiveData&) { return true; }));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// Two copies of the program writing at once lose nothing of each other's.
+TEST(HiveStore, TwoProcessesWritingKeepBothValues) {
+    TempDir dir;
+    const fs::path file = dir / "registry.reg";
+    Child a({QUELVAR_HIVE_CHILD, "writes", file.string(), "Software\\Quelvar\\A", "100"});
+    Child b({QUELVAR_HIVE_CHILD, "writes", file.string(), "Software\\Quelvar\\B", "100"});
+    a.Go();
+    b.Go();
+    const int statusA = a.Wait();
+    const int statusB = b.Wait();
+    EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << "A: " << Describe(statusA);
+    EXPECT_TRUE(WIFEXITED(statusB) && WEXITSTATUS(statusB) == 0) << "B: " << Describe(statusB);
+
+    HiveStore store(file, [](const fs::path& p) { ADD_FAILURE() << "moved aside: " << p; });
+    RegistryAccessor registry(store);
+    for (const char* key : {"Software\\Quelvar\\A", "Software\\Quelvar\\B"}) {
+        ASSERT_TRUE(registry.OpenKey(key, false)) << key;
+        EXPECT_EQ(registry.ReadString("Wert"), "100") << key;
+    }
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// ==== Accessor =======================================================================
+
+TEST(Registry, OpenKeyCreatesOnlyWhenAllowed) {
+    Hive h;
+    EXPECT_FALSE(h.registry.OpenKey("Software\\Quelvar\\Design", false));
+    EXPECT_FALSE(fs::exists(h.file));
+
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", true));
+    EXPECT_TRUE(h.registry.HasOpenKey());
+    EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software", "Software\\Quelvar",
+                                               "Software\\Quelvar\\Design"}));
+    // Names compare without regard to case.
+    ASSERT_TRUE(h.registry.OpenKey("SOFTWARE\\quelvar\\design", false));
+    h.registry.WriteString("nr", "5");
+    EXPECT_EQ(h.registry.ReadString("NR"), "5");
+    EXPECT_EQ(h.Keys().size(), 3u);
+
+    // A failed open leaves no key open, not even the one before.
+    EXPECT_FALSE(h.registry.OpenKey("Software\\Fehlt", false));
+    EXPECT_FALSE(h.registry.HasOpenKey());
+    EXPECT_FALSE(h.registry.ValueExists("Nr"));
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "6"); }), Msg(kSetDataError, "Nr"));
+
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", false));
+    h.registry.CloseKey();
+    EXPECT_FALSE(h.registry.HasOpenKey());
+}
+
+TEST(Registry, ReadStringByType) {
+    const struct {
+        const char* what;
+        std::uint32_t type;
+        std::string data;
+        std::optional<std::string> text; // nothing: the type error
+    } cases[] = {
+        {"REG_SZ", quelvar::kRegSz, "Text\0"s, "Text"},
+        {"REG_SZ mit Umlaut", quelvar::kRegSz, "Grüße\0"s, "Grüße"},
+        {"REG_SZ ohne End-NUL", quelvar::kRegSz, "Text"s, "Text"},
+        {"REG_SZ mit NUL in der Mitte", quelvar::kRegSz, "ab\0cd\0"s, "ab"},
+        {"REG_SZ nur NUL", quelvar::kRegSz, "\0"s, ""},
+        {"REG_SZ ohne Daten", quelvar::kRegSz, ""s, ""},
+        {"REG_EXPAND_SZ nicht erweitert", quelvar::kRegExpandSz, "%HOME%\\x\0"s, "%HOME%\\x"},
+        {"REG_BINARY ohne Daten", quelvar::kRegBinary, ""s, ""},
+        {"REG_DWORD ohne Daten", quelvar::kRegDword, ""s, ""},
+        {"REG_DWORD", quelvar::kRegDword, "\x2a\0\0\0"s, std::nullopt},
+        {"REG_BINARY", quelvar::kRegBinary, "ab\0"s, std::nullopt},
+        {"REG_MULTI_SZ", quelvar::kRegMultiSz, "a\0b\0\0"s, std::nullopt},
+        {"REG_NONE", quelvar::kRegNone, "x"s, std::nullopt},
+    };
+    Hive h;
+    for (const auto& c : cases) {
+        h.Put("Software\\Quelvar", "Wert", {c.type, c.data});
+        ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", false));
+        EXPECT_TRUE(h.registry.ValueExists("Wert")) << c.what;
+        if (c.text)
+            EXPECT_EQ(h.registry.ReadString("Wert"), *c.text) << c.what;
+        else
+            EXPECT_EQ(ErrorOf([&] { h.registry.ReadString("Wert"); }), Msg(kTypeError, "Wert"))
+                << c.what;
+
+        // Writing replaces a value of any type with REG_SZ.
+        h.registry.WriteString("Wert", "neu");
+        EXPECT_EQ(h.store.Load().keys.at("Software\\Quelvar").values.at("Wert"),
+                  (RegValue{quelvar::kRegSz, "neu\0"s}))
+            << c.what;
+    }
+    EXPECT_FALSE(h.registry.ValueExists("Fehlt"));
+    EXPECT_EQ(h.registry.ReadString("Fehlt"), "");
+}
+
+TEST(Registry, ReadsHandEditedFixture) {
+    Hive h;
+    const fs::path fixture = fs::path(QUELVAR_TEST_DATA) / "hive" / "hand_edited.reg";
+    fs::copy_file(fixture, h.file);
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", false));
+    EXPECT_EQ(h.registry.ReadString("Nr"), "3");
+    EXPECT_EQ(h.registry.ReadString("Pfad"), R"(C:\Programme\Quelvar\)");
+    EXPECT_EQ(h.registry.ReadString("Zitat"), "Er sagte \"Grüß Gott\"");
+    EXPECT_EQ(h.registry.ReadString(""), "Standard");
+    EXPECT_TRUE(h.registry.ValueExists("Zahl"));
+    EXPECT_EQ(ErrorOf([&] { h.registry.ReadString("Zahl"); }), Msg(kTypeError, "Zahl"));
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Fenster\\Haupt", false));
+    EXPECT_EQ(h.registry.ReadString("Ort"), "%APPDATA%\\Q");
+    EXPECT_EQ(ErrorOf([&] { h.registry.ReadString("Bytes"); }), Msg(kTypeError, "Bytes"));
+    EXPECT_EQ(ReadFile(h.file), ReadFile(fixture));
+    EXPECT_TRUE(h.damaged.empty());
+}
+
+TEST(Registry, DeleteKeyRemovesTheWholeSubtreeOnly) {
+    Hive h;
+    h.Put("Software\\Quelvar", "Nr", {quelvar::kRegSz, "1\0"s});
+    h.Put("Software\\Quelvar\\Alt", "a", {quelvar::kRegSz, "x\0"s});
+    h.Put("Software\\Quelvar\\Alt\\Tief\\Tiefer", "b", {quelvar::kRegBinary, "\1"s});
+    h.Put("Software\\Quelvar\\Alter", "c", {quelvar::kRegSz, "y\0"s});
+    h.Put("Software\\Quelvar\\Alt-Kopie", "d", {quelvar::kRegSz, "z\0"s});
+    h.Put("Software\\Quelvar\\Neu", "e", {quelvar::kRegSz, "w\0"s});
+    h.Put("Software\\Anderes\\Alt", "f", {quelvar::kRegSz, "v\0"s});
+
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", false));
+    EXPECT_TRUE(h.registry.DeleteKey("alt"));
+    EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software", "Software\\Anderes",
+                                               "Software\\Anderes\\Alt", "Software\\Quelvar",
+                                               "Software\\Quelvar\\Alt-Kopie",
+                                               "Software\\Quelvar\\Alter",
+                                               "Software\\Quelvar\\Neu"}));
+    EXPECT_EQ(h.registry.ReadString("Nr"), "1");
+
+    // Nothing to remove: false, and the file is not even rewritten.
+    const std::string before = ReadFile(h.file);
+    const ino_t inode = Inode(h.file);
+    EXPECT_FALSE(h.registry.DeleteKey("Alt"));
+    EXPECT_FALSE(h.registry.DeleteKey("Neu\\Fehlt"));
+    EXPECT_FALSE(h.registry.DeleteKey(""));
+    EXPECT_EQ(ReadFile(h.file), before);
+    EXPECT_EQ(Inode(h.file), inode);
+
+    // A deeper path below the open key, and with no key open, a path from the root.
+    EXPECT_TRUE(h.registry.DeleteKey("Neu"));
+    h.registry.CloseKey();
+    EXPECT_TRUE(h.registry.DeleteKey("Software\\Anderes"));
+    EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software", "Software\\Quelvar",
+                                               "Software\\Quelvar\\Alt-Kopie",
+                                               "Software\\Quelvar\\Alter"}));
+}
+
+TEST(Registry, DeleteValueRemovesOnlyThatValue) {
+    Hive h;
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+    h.registry.WriteString("Nr", "1");
+    h.registry.WriteString("Name", "Anna");
+    EXPECT_TRUE(h.registry.DeleteValue("NR"));
+    EXPECT_FALSE(h.registry.ValueExists("Nr"));
+    EXPECT_FALSE(h.registry.DeleteValue("Nr"));
+    EXPECT_EQ(h.registry.ReadString("Name"), "Anna");
+    h.registry.CloseKey();
+    EXPECT_FALSE(h.registry.DeleteValue("Name"));
+}
+
+// Every call reads the file anew, so two copies of the program see each other's changes.
+TEST(Registry, SeesChangesOfAnotherCopy) {
+    Hive h;
+    HiveStore otherStore(h.file);
+    RegistryAccessor other(otherStore);
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+    ASSERT_TRUE(other.OpenKey("Software\\Quelvar", false));
+    h.registry.WriteString("Nr", "1");
+    EXPECT_EQ(other.ReadString("Nr"), "1");
+    other.WriteString("Nr", "2");
+    EXPECT_EQ(h.registry.ReadString("Nr"), "2");
+
+    // The other copy removes the key: it is gone here too and not brought back by a write.
+    ASSERT_TRUE(other.OpenKey("Software", false));
+    EXPECT_TRUE(other.DeleteKey("Quelvar"));
+    EXPECT_FALSE(h.registry.ValueExists("Nr"));
+    EXPECT_EQ(h.registry.ReadString("Nr"), "");
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "3"); }), Msg(kSetDataError, "Nr"));
+    EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software"}));
+}
+
+} // namespace
