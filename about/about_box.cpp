@@ -105,9 +105,9 @@ void TAboutBox::ShowModeless() {
             const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
             move(TForm1::CenteredPosition(screen, frameGeometry().size()));
         };
-        centre();
         show();
-        // Once framed, the outer size is known; centre again with it.
+        centre();
+        // Once a window manager has framed it, the outer size is known; centre again.
         QTimer::singleShot(150, this, centre);
     } else {
         show();

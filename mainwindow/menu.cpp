@@ -111,6 +111,14 @@ void TForm1::Connect() {
     }
 }
 
-void TForm1::OpenPopup(const QPoint& at) { PopupMenu1->popup(at); }
+void TForm1::OpenPopup(const QPoint& at) {
+    if (popup_) {
+        // A recorder in place of the menu: the about-to-open steps run as they would.
+        emit PopupMenu1->aboutToShow();
+        popup_(at);
+        return;
+    }
+    PopupMenu1->popup(at);
+}
 
 } // namespace quelvar

@@ -66,6 +66,9 @@ struct PngReadState {
     std::span<const unsigned char> data;
     std::size_t offset = 0;
     char message[256] = {};
+    // Lives outside the decoder's frame: libpng reports errors by longjmp, which would
+    // skip the destructor of a local vector.
+    std::vector<png_bytep> rows;
 };
 
 void PngRead(png_structp png, png_bytep out, png_size_t length) {
@@ -111,11 +114,11 @@ bool DecodePngInto(PngReadState& state, RawPicture& picture) {
     if (png_get_rowbytes(png, info) != static_cast<std::size_t>(picture.width) * 4)
         png_error(png, "unsupported pixel format");
     picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+    state.rows.resize(static_cast<std::size_t>(picture.height));
     for (int y = 0; y < picture.height; ++y)
-        rows[static_cast<std::size_t>(y)] =
+        state.rows[static_cast<std::size_t>(y)] =
             picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4;
-    png_read_image(png, rows.data());
+    png_read_image(png, state.rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;

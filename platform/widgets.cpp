@@ -5,6 +5,7 @@
 #include "resources/embedded.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -204,6 +205,8 @@ void TPanel::paintEvent(QPaintEvent*) {
     painter.drawText(r, Qt::AlignCenter, caption_);
 }
 
+void TPanel::keyPressEvent(QKeyEvent* event) { event->accept(); }
+
 // ---- drop-down list
 
 namespace {
@@ -229,6 +232,11 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     list->setUniformItemSizes(true);
     setView(list);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { emit UserPick(); });
+}
+
+void TComboBox::keyPressEvent(QKeyEvent* event) {
+    QComboBox::keyPressEvent(event);
+    event->accept();
 }
 
 void TComboBox::SetItemIndexSilently(int index) {

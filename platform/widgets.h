@@ -131,6 +131,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A key is the focused control's alone: it doesn't travel on to the window.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString caption_;
@@ -147,6 +149,11 @@ public:
 
 signals:
     void UserPick();
+
+protected:
+    // A key is the focused control's alone, also one the list has no use for (Left,
+    // Right): it doesn't travel on to the window, whose key preview has already seen it.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // Gives the items of one menu level distinct access keys (the underlined letters) from

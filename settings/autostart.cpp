@@ -84,6 +84,9 @@ std::string QuoteExecArgument(const std::string& path) {
     for (char c : path) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             out += '\\';
+        // A lone "%" would be read as a field code, even inside quotes.
+        if (c == '%')
+            out += '%';
         out += c;
     }
     return out + "\"";

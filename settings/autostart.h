@@ -15,7 +15,8 @@ void WriteAutostart(const std::filesystem::path& folder, const std::string& name
 // Removes the entry if there is one; creates the folder where none existed; reports nothing.
 void DeleteAutostart(const std::filesystem::path& folder, const std::string& name);
 
-// A path as one quoted Exec argument: in double quotes, with ", `, $ and \ escaped.
+// A path as one quoted Exec argument: in double quotes, with ", `, $ and \ escaped and
+// "%" doubled.
 std::string QuoteExecArgument(const std::string& path);
 // The text of the desktop entry that starts the command at log-on.
 std::string AutostartEntryText(const std::string& command);

@@ -70,12 +70,18 @@ int main(int argc, char** argv) {
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
+        const int expected = static_cast<int>(rows.size()) + 1;
+        if (expected > kDays) {
+            fail("one line too many: the table has exactly " + std::to_string(kDays) + " days");
+            break;
+        }
         const auto fields = SplitTabs(line);
         if (fields.size() != 3) {
             fail("expected three tab-separated fields (day, reference, text)");
+            // Still counts as its day, so the lines after it are not reported as well.
+            rows.push_back({});
             continue;
         }
-        const int expected = static_cast<int>(rows.size()) + 1;
         if (fields[0] != std::to_string(expected))
             fail("day '" + fields[0] + "' out of order, expected " + std::to_string(expected));
         const auto reference = quelvar::Utf8ToCp1252(fields[1]);
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
                  std::to_string(text->size()));
         rows.push_back({reference.value_or(""), text.value_or("")});
     }
-    if (rows.size() != kDays) {
+    if (rows.size() < kDays) {
         std::cerr << argv[1] << ": " << rows.size() << " entries, expected exactly " << kDays
                   << "\n";
         ++errors;

@@ -37,16 +37,17 @@ FormTest::FormTest() : hive(dir.path() / "quelvar" / "registry.reg") {
 }
 
 FormTest::~FormTest() {
-    about.reset();
     form.reset();
     SetErrorBox({});
 }
 
 TForm1& FormTest::Start() {
+    // The about box belongs to its window: both go before a new start.
+    form.reset();
     form = std::make_unique<TForm1>(services);
     form->Create();
-    about = std::make_unique<TAboutBox>(services, form.get());
-    form->SetAboutBox(about.get());
+    about = new TAboutBox(services, form.get());
+    form->SetAboutBox(about);
     return *form;
 }
 

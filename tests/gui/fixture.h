@@ -89,7 +89,7 @@ protected:
     Services services;
     std::vector<std::string> errors;
     std::unique_ptr<TForm1> form;
-    std::unique_ptr<TAboutBox> about;
+    TAboutBox* about = nullptr; // belongs to the window
 };
 
 } // namespace quelvar::testing

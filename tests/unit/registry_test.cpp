@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,6 +88,18 @@ std::set<std::string> Names(const fs::path& folder) {
 ino_t Inode(const fs::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// "registry.reg.damaged-YYYYMMDD-HHMMSS"
+bool IsDamagedName(const std::string& name) {
+    const std::string prefix = "registry.reg.damaged-";
+    const std::string pattern = prefix + "dddddddd-dddddd";
+    if (name.size() != pattern.size() || !name.starts_with(prefix))
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i)
+        if ((pattern[i] == 'd') != (std::isdigit(static_cast<unsigned char>(name[i])) != 0))
+            return false;
+    return true;
 }
 
 template <class F>
@@ -564,9 +576,7 @@ TEST(HiveStore, DamagedFileIsMovedAsideByteForByte) {
     ASSERT_EQ(h.damaged.size(), 1u);
     const fs::path keptAs = h.damaged[0];
     EXPECT_EQ(keptAs.parent_path(), h.dir.Path());
-    EXPECT_TRUE(std::regex_match(keptAs.filename().string(),
-                                 std::regex(R"(registry\.reg\.damaged-\d{8}-\d{6})")))
-        << keptAs;
+    EXPECT_TRUE(IsDamagedName(keptAs.filename().string())) << keptAs;
     EXPECT_EQ(ReadFile(keptAs), damaged);
     EXPECT_FALSE(fs::exists(h.file));
 

@@ -1,0 +1,204 @@
+// Autostart at log-on, the about box and removing the program, from the main window.
+#include "fixture.h"
+
+#include "settings/autostart.h"
+#include "settings/settings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <fstream>
+
+namespace quelvar::testing {
+namespace {
+
+using Autostart = FormTest;
+
+std::filesystem::path Entry(const Services& s) { return s.autostartDir / "Quelvar.desktop"; }
+
+TEST_F(Autostart, StartUpShowsWhetherTheEntryExistsWhateverItHolds) {
+    struct Case {
+        const char* content; // nullptr: no entry
+        bool on;
+    } cases[] = {{nullptr, false}, {"", true}, {"[Desktop Entry]\nExec=\"/elsewhere/quelvar\"\n", true}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(services.autostartDir);
+        if (c.content) {
+            std::filesystem::create_directories(services.autostartDir);
+            std::ofstream(Entry(services)) << c.content;
+        }
+        TForm1& f = Start();
+        EXPECT_EQ(f.Autostarton1->isChecked(), c.on);
+        EXPECT_EQ(f.Autostarton1->isEnabled(), !c.on);
+        EXPECT_EQ(f.Autostartoff1->isChecked(), !c.on);
+        EXPECT_EQ(f.Autostartoff1->isEnabled(), c.on);
+    }
+}
+
+TEST_F(Autostart, OnWritesTheRunningPathAndOffRemovesOnlyThatEntry) {
+    process.path = "/home/anna/my tools/quelvar";
+    std::filesystem::create_directories(services.autostartDir);
+    std::ofstream(services.autostartDir / "other.desktop") << "[Desktop Entry]\n";
+    TForm1& f = Start();
+    f.Autostarton1Click();
+    ASSERT_TRUE(std::filesystem::exists(Entry(services)));
+    std::ifstream in(Entry(services));
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("Exec=\"/home/anna/my tools/quelvar\"\n"), std::string::npos) << text;
+    EXPECT_TRUE(f.Autostarton1->isChecked());
+    EXPECT_FALSE(f.Autostarton1->isEnabled());
+    EXPECT_TRUE(f.Autostartoff1->isEnabled());
+    f.Autostartoff1Click();
+    EXPECT_FALSE(std::filesystem::exists(Entry(services)));
+    EXPECT_TRUE(std::filesystem::exists(services.autostartDir / "other.desktop"));
+    EXPECT_TRUE(f.Autostartoff1->isChecked());
+    EXPECT_FALSE(f.Autostartoff1->isEnabled());
+    EXPECT_TRUE(f.Autostarton1->isEnabled());
+}
+
+TEST_F(Autostart, AFailedWriteLeavesTheMenuOnOff) {
+    TForm1& f = Start();
+    std::filesystem::create_directories(dir.path());
+    std::ofstream(services.autostartDir) << "a file where the folder should be";
+    f.PopupMenu1->popup({0, 0});
+    f.Autostarton1->trigger();
+    f.PopupMenu1->hide();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Fehler beim Setzen der Daten für 'Quelvar'");
+    EXPECT_FALSE(f.Autostarton1->isChecked());
+    EXPECT_TRUE(f.Autostartoff1->isChecked());
+}
+
+using AboutBox = FormTest;
+
+TEST_F(AboutBox, IsCreatedHiddenAndShownOnceCentredThenWhereItWasLeft) {
+    TForm1& f = Start();
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_EQ(about->size(), QSize(385, 298));
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("Info..."));
+    EXPECT_FALSE(about->isModal());
+    f.Info1Click();
+    EXPECT_TRUE(about->isVisible());
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(about->frameGeometry().topLeft(),
+              TForm1::CenteredPosition(screen, about->frameGeometry().size()));
+    // Choosing the item again keeps the one box.
+    f.Info1Click();
+    EXPECT_EQ(f.findChildren<TAboutBox*>().size() + (about->parent() == &f ? 0 : 1), 1);
+    // Dragged, closed and shown again: it opens where it was left.
+    about->move(20, 30);
+    about->close();
+    EXPECT_FALSE(about->isVisible());
+    f.Info1Click();
+    EXPECT_EQ(about->frameGeometry().topLeft(), QPoint(20, 30));
+}
+
+TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
+    Start();
+    struct Case {
+        TLabel* label;
+        const char* caption;
+        QPoint place;
+    } cases[] = {
+        {about->ProductName, "Quelvar", {144, 64}},
+        {about->Version, "Version 1.0.3", {144, 88}},
+        {about->Label1, "Webseite:", {144, 188}},
+        {about->Label3, QUELVAR_WEBSITE_HOST, {208, 188}},
+        {about->Label5, "Luther, revidierter Text von 1984", {130, 60}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.label->Caption(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(c.label->pos(), c.place);
+    }
+    EXPECT_EQ(about->Label5->FontColor(), QColor(Qt::red));
+    EXPECT_TRUE(about->Label5->font().bold());
+    EXPECT_TRUE(about->Label3->font().underline());
+    EXPECT_EQ(about->Label3->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(about->GroupBox1->title(), QStringLiteral("Bibelübersetzung"));
+    EXPECT_EQ(about->GroupBox1->geometry(), QRect(16, 208, 353, 81));
+    EXPECT_EQ(about->Label4->geometry(), QRect(24, 23, 297, 26));
+    EXPECT_EQ(about->Image1->Picture().size(), QSize(440, 80));
+    EXPECT_EQ(about->Image3->Picture().size(), QSize(410, 6));
+    EXPECT_EQ(about->Image2->Picture().size(), QSize(128, 128));
+}
+
+TEST_F(AboutBox, ClicksOnBackgroundAndBannerCloseItTheLinkOpensTheSite) {
+    TForm1& f = Start();
+    f.Info1Click();
+    // Clicks that do nothing.
+    for (QWidget* w : std::initializer_list<QWidget*>{about->Version, about->Image2, about->Image3,
+                                                      about->GroupBox1, about->Label4}) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(about->isVisible()) << w->objectName().toStdString();
+    }
+    QTest::mouseClick(about->Label3, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_EQ(shell.opened.size(), 1u);
+    EXPECT_EQ(shell.opened[0], "http://" QUELVAR_WEBSITE_HOST);
+    EXPECT_TRUE(about->isVisible());
+    QTest::mouseClick(about->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(about->isVisible());
+    f.Info1Click();
+    QTest::mouseClick(about, Qt::LeftButton, {}, QPoint(380, 200));
+    EXPECT_FALSE(about->isVisible());
+}
+
+using SelfRemoval = FormTest;
+
+TEST_F(SelfRemoval, NoChangesNothing) {
+    Store(kDesignKey, "Nr", "3");
+    TForm1& f = Start();
+    f.Autostarton1Click();
+    QString asked;
+    f.SetQuestionBox([&](const QString& text, const QString& caption) {
+        asked = caption + QLatin1Char('|') + text;
+        return false;
+    });
+    f.UninstallQuelvar1Click();
+    EXPECT_EQ(asked, QStringLiteral("Bestätigung|Möchten Sie wirklich die Quelvar deinstallieren?"));
+    EXPECT_EQ(Stored(kDesignKey, "Nr"), "3");
+    EXPECT_TRUE(AutostartValueExists(services.autostartDir, "Quelvar"));
+    EXPECT_TRUE(process.started.empty());
+}
+
+TEST_F(SelfRemoval, YesRemovesSettingsAndEntryWritesTheScriptAndEnds) {
+    const auto folder = dir.path() / "my tools";
+    std::filesystem::create_directories(folder);
+    process.path = folder / "quelvar";
+    std::ofstream(folder / "quelvar.sh") << "old script";
+    Store(kDesignKey, "Nr", "3");
+    Store(kPositionLeftKey, "WertLeft", "5");
+    Store(kPositionTopKey, "WertTop", "6");
+    TForm1& f = Start();
+    f.Autostarton1Click();
+    f.move(300, 200); // nothing is stored on the way out
+    f.SetQuestionBox([](const QString&, const QString&) { return true; });
+    try {
+        f.UninstallQuelvar1Click();
+        FAIL() << "the program did not end";
+    } catch (const ExitCalled& exit) {
+        EXPECT_EQ(exit.code, 0);
+    }
+    EXPECT_FALSE(Stored(kDesignKey, "Nr"));
+    EXPECT_FALSE(Stored(kPositionLeftKey, "WertLeft"));
+    RegistryAccessor registry(hive);
+    EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", false));
+    EXPECT_FALSE(AutostartValueExists(services.autostartDir, "Quelvar"));
+    ASSERT_EQ(process.started.size(), 1u);
+    EXPECT_EQ(process.started[0], folder / "quelvar.sh");
+    std::ifstream in(folder / "quelvar.sh");
+    std::string script((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(script.find("'" + (folder / "quelvar").string() + "'"), std::string::npos) << script;
+}
+
+TEST_F(SelfRemoval, AScriptThatCannotBeWrittenKeepsTheProgramRunning) {
+    process.path = dir.path() / "missing folder" / "quelvar";
+    TForm1& f = Start();
+    f.SetQuestionBox([](const QString&, const QString&) { return true; });
+    EXPECT_NO_THROW(f.PopupMenu1->popup({0, 0}); f.UninstallQuelvar1->trigger(); f.PopupMenu1->hide());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Ungültiger Dateiname.");
+    EXPECT_TRUE(process.started.empty());
+}
+
+} // namespace
+} // namespace quelvar::testing

@@ -1,0 +1,218 @@
+// The compiled-in pictures: each decodes to its size with or without alpha, the files are
+// in the forms the decoder is built for, and damaged data gives an error, not a crash.
+#include "platform/error.h"
+#include "platform/picture.h"
+#include "resources/embedded.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quelvar::DecodePicture;
+using quelvar::RawPicture;
+
+struct Expected {
+    const char* name;
+    int width;
+    int height;
+    bool alpha;
+};
+
+// Every picture the program carries (resources/CMakeLists.txt lists the same names).
+const Expected kPictures[] = {
+    {"bg_blau.jpg", 370, 155, false},      {"bg_paper.jpg", 370, 155, false},
+    {"bg_vista.jpg", 370, 155, false},     {"bg_sonne.jpg", 370, 155, false},
+    {"bg_rot.jpg", 370, 155, false},       {"bg_night.jpg", 370, 155, false},
+    {"copy_16.png", 16, 16, true},         {"copy_22.png", 22, 22, true},
+    {"open_16.png", 16, 16, true},         {"open_22.png", 22, 22, true},
+    {"menu_16.png", 16, 16, true},         {"menu_22.png", 22, 22, true},
+    {"prev_16.png", 16, 16, true},         {"prev_22.png", 22, 22, true},
+    {"next_16.png", 16, 16, true},         {"next_22.png", 22, 22, true},
+    {"answer_small.png", 18, 21, true},    {"answer_22.png", 22, 22, true},
+    {"menu_design.png", 16, 16, true},     {"menu_close.png", 16, 16, true},
+    {"app_16.png", 16, 16, true},          {"app_48.png", 48, 48, true},
+    {"about_banner.jpg", 440, 80, false},  {"about_strip.jpg", 410, 6, false},
+    {"about_logo.png", 128, 128, true},
+};
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::vector<unsigned char> Bytes(const char* name) {
+    const auto data = quelvar::EmbeddedFile(name);
+    return {data.begin(), data.end()};
+}
+
+std::uint32_t BigEndian32(const std::vector<unsigned char>& d, std::size_t at) {
+    return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) |
+           (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+
+// The frame marker of a JPEG file and its component count, walking the segments.
+struct JpegFrame {
+    int marker = 0;
+    int components = 0;
+    int width = 0;
+    int height = 0;
+};
+JpegFrame FindFrame(const std::vector<unsigned char>& d) {
+    JpegFrame frame;
+    if (d.size() < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return frame;
+    std::size_t at = 2;
+    while (at + 4 <= d.size()) {
+        if (d[at] != 0xFF)
+            return frame;
+        const int marker = d[at + 1];
+        const std::size_t length = (std::size_t{d[at + 2]} << 8) | d[at + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC) {
+            frame.marker = marker;
+            frame.height = (d[at + 5] << 8) | d[at + 6];
+            frame.width = (d[at + 7] << 8) | d[at + 8];
+            frame.components = d[at + 9];
+            return frame;
+        }
+        at += 2 + length;
+    }
+    return frame;
+}
+
+TEST(Pictures, EachDecodesToItsSize) {
+    for (const Expected& e : kPictures) {
+        SCOPED_TRACE(e.name);
+        const auto data = quelvar::EmbeddedFile(e.name);
+        ASSERT_FALSE(data.empty());
+        const RawPicture picture = DecodePicture(data);
+        EXPECT_EQ(picture.width, e.width);
+        EXPECT_EQ(picture.height, e.height);
+        EXPECT_EQ(picture.hasAlpha, e.alpha);
+        EXPECT_EQ(picture.rgba.size(), static_cast<std::size_t>(e.width) * e.height * 4);
+        if (!e.alpha) {
+            bool opaque = true;
+            for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
+                opaque = opaque && picture.rgba[i] == 0xFF;
+            EXPECT_TRUE(opaque);
+        } else {
+            // An icon has see-through pixels (its corners at least) and solid ones.
+            bool clear = false, solid = false;
+            for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
+                clear = clear || picture.rgba[i] < 0xFF;
+                solid = solid || picture.rgba[i] > 0;
+            }
+            EXPECT_TRUE(clear);
+            EXPECT_TRUE(solid);
+        }
+    }
+}
+
+TEST(Pictures, UnknownNameGivesNothing) {
+    EXPECT_TRUE(quelvar::EmbeddedFile("bg_gruen.jpg").empty());
+    EXPECT_TRUE(quelvar::EmbeddedFile("").empty());
+    EXPECT_TRUE(quelvar::EmbeddedFile("app.svg").empty());
+}
+
+TEST(Pictures, FilesAreBaselineJpegAndEightBitRgbaPng) {
+    for (const Expected& e : kPictures) {
+        SCOPED_TRACE(e.name);
+        const auto d = Bytes(e.name);
+        if (EndsWith(e.name, ".jpg")) {
+            const JpegFrame frame = FindFrame(d);
+            EXPECT_EQ(frame.marker, 0xC0) << "not a baseline JPEG";
+            EXPECT_EQ(frame.components, 3);
+            EXPECT_EQ(frame.width, e.width);
+            EXPECT_EQ(frame.height, e.height);
+        } else {
+            ASSERT_TRUE(EndsWith(e.name, ".png"));
+            ASSERT_GE(d.size(), 33u);
+            const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+            EXPECT_TRUE(std::equal(signature, signature + 8, d.begin()));
+            EXPECT_EQ(std::string(d.begin() + 12, d.begin() + 16), "IHDR");
+            EXPECT_EQ(BigEndian32(d, 16), static_cast<std::uint32_t>(e.width));
+            EXPECT_EQ(BigEndian32(d, 20), static_cast<std::uint32_t>(e.height));
+            EXPECT_EQ(d[24], 8) << "bit depth";
+            EXPECT_EQ(d[25], 6) << "colour type RGBA";
+            EXPECT_EQ(d[28], 0) << "interlace";
+        }
+    }
+}
+
+// Where the first IDAT chunk's data begins.
+std::size_t FirstIdatData(const std::vector<unsigned char>& d) {
+    std::size_t at = 8;
+    while (at + 8 <= d.size()) {
+        const std::uint32_t length = BigEndian32(d, at);
+        if (std::string(d.begin() + static_cast<long>(at) + 4, d.begin() + static_cast<long>(at) + 8) == "IDAT")
+            return at + 8;
+        at += 12 + length;
+    }
+    return 0;
+}
+
+TEST(Pictures, DamagedDataGivesAnError) {
+    const auto jpeg = Bytes("bg_blau.jpg");
+    const auto png = Bytes("about_logo.png");
+    ASSERT_FALSE(jpeg.empty());
+    ASSERT_FALSE(png.empty());
+
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> cases;
+    cases.emplace_back("empty", std::vector<unsigned char>{});
+    cases.emplace_back("JPEG cut in half",
+                       std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)));
+    cases.emplace_back("JPEG header only",
+                       std::vector<unsigned char>(jpeg.begin(), jpeg.begin() + 200));
+    cases.emplace_back("JPEG start marker only", std::vector<unsigned char>{0xFF, 0xD8});
+    cases.emplace_back("PNG cut in half",
+                       std::vector<unsigned char>(png.begin(), png.begin() + static_cast<long>(png.size() / 2)));
+    cases.emplace_back("PNG signature only",
+                       std::vector<unsigned char>(png.begin(), png.begin() + 8));
+    cases.emplace_back("PNG without its end", std::vector<unsigned char>(png.begin(), png.end() - 12));
+    {
+        auto bad = png;
+        const std::size_t idat = FirstIdatData(bad);
+        ASSERT_GT(idat, 0u);
+        bad[idat + 10] ^= 0x55; // the chunk's CRC no longer fits
+        cases.emplace_back("PNG with a changed IDAT byte", bad);
+    }
+    {
+        auto bad = png;
+        bad[17] ^= 0x01; // the width in IHDR: its CRC no longer fits
+        cases.emplace_back("PNG with a changed IHDR", bad);
+    }
+    {
+        std::mt19937 random(7);
+        std::vector<unsigned char> noise(4096);
+        for (auto& b : noise)
+            b = static_cast<unsigned char>(random());
+        cases.emplace_back("random bytes", noise);
+        noise[0] = 0xFF;
+        noise[1] = 0xD8;
+        cases.emplace_back("random bytes after a JPEG start", noise);
+    }
+    for (const auto& [what, data] : cases) {
+        SCOPED_TRACE(what);
+        try {
+            const RawPicture picture = DecodePicture(data);
+            ADD_FAILURE() << "decoded to " << picture.width << "x" << picture.height;
+        } catch (const quelvar::Error& error) {
+            EXPECT_STRNE(error.what(), "");
+        }
+    }
+}
+
+TEST(Pictures, DecodersKeepToTheirFormat) {
+    const auto jpeg = quelvar::EmbeddedFile("bg_rot.jpg");
+    const auto png = quelvar::EmbeddedFile("copy_16.png");
+    EXPECT_THROW(quelvar::DecodePng(jpeg), quelvar::Error);
+    EXPECT_THROW(quelvar::DecodeJpeg(png), quelvar::Error);
+    EXPECT_EQ(quelvar::DecodeJpeg(jpeg).width, 370);
+    EXPECT_EQ(quelvar::DecodePng(png).width, 16);
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// Windows-1252 text at the UTF-8 boundary, the error box's full stop, message patterns
+// and the drop-shadow decision.
+#include "platform/cp1252.h"
+#include "platform/error.h"
+#include "platform/os_version.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using quelvar::Cp1252ToUtf8;
+using quelvar::Utf8ToCp1252;
+
+TEST(Cp1252, EveryByteRoundTrips) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string utf8 = Cp1252ToUtf8(all);
+    EXPECT_EQ(Utf8ToCp1252(utf8), all);
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(one)), one) << "byte " << b;
+    }
+}
+
+TEST(Cp1252, KnownCharacters) {
+    struct Case {
+        const char* cp1252;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"A", "A"},
+        {"\xe4\xf6\xfc\xc4\xd6\xdc\xdf", "äöüÄÖÜß"},
+        {"\xbb\xab", "»«"},
+        {"\x80", "€"},
+        {"\x84", "„"},
+        {"\x93\x94", "“”"},
+        {"\x96\x97", "–—"},
+        {"\x85", "…"},
+        {"\x9f", "Ÿ"},
+        {"\xff", "ÿ"},
+        {"\xa0", "\xc2\xa0"},
+        // The five bytes without a character stand for their C1 controls.
+        {"\x81", "\xc2\x81"},
+        {"\x8d", "\xc2\x8d"},
+        {"\x8f", "\xc2\x8f"},
+        {"\x90", "\xc2\x90"},
+        {"\x9d", "\xc2\x9d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Cp1252ToUtf8(c.cp1252), c.utf8);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), std::string(c.cp1252));
+    }
+    EXPECT_EQ(Cp1252ToUtf8(std::string("a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(Utf8ToCp1252(""), std::string());
+}
+
+TEST(Cp1252, RefusesTextItCannotCarry) {
+    const char* cases[] = {
+        "\x80",             // a lone continuation byte
+        "\xc3",             // cut after the lead byte
+        "a\xe2\x82",        // cut inside a three-byte form
+        "\xc3\x28",         // lead byte without its continuation
+        "\xff",             // never valid in UTF-8
+        "\xfe",             //
+        "\xc0\xaf",         // overlong "/"
+        "\xc1\xbf",         // overlong
+        "\xe0\x80\xaf",     // overlong "/"
+        "\xf0\x80\x80\xaf", // overlong "/"
+        "\xed\xa0\x80",     // a surrogate
+        "\xc2\x80",         // U+0080: 0x80 is the euro sign, not this control
+        "\xc2\x9f",         // U+009F
+        "\xc4\x80",         // U+0100: beyond Latin-1 and not among the extras
+        "\xc5\x91",         // U+0151 ő
+        "\xe2\x86\x92",     // U+2192 →
+        "\xe2\x80\x9f",     // U+201F, next to „ but not in the code page
+        "\xef\xbb\xbf",     // U+FEFF byte-order mark
+        "\xf0\x9f\x98\x80", // an emoji
+        "\xf4\x90\x80\x80", // beyond U+10FFFF
+        "\xf8\x88\x80\x80\x80",
+    };
+    for (const char* text : cases)
+        EXPECT_EQ(Utf8ToCp1252(text), std::nullopt) << "bytes of length " << std::string(text).size();
+    // One bad character spoils the whole text.
+    EXPECT_EQ(Utf8ToCp1252("Gott \xe2\x86\x92 Welt"), std::nullopt);
+}
+
+TEST(ErrorBox, FullStopOnlyAfterCharactersThatSortAfterIt) {
+    struct Case {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"abc", "abc."},
+        {"'abc' ist kein g\xc3\xbcltiger Integerwert", "'abc' ist kein g\xc3\xbcltiger Integerwert."},
+        {"Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'", "Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'"},
+        {"x.", "x."},
+        {"x!", "x!"},  // '!' sorts before '.'
+        {"x-", "x-"},  // '-' sorts right before '.'
+        {"x)", "x)"},
+        {"x ", "x "},
+        {"x/", "x/."}, // '/' sorts right after '.'
+        {"x0", "x0."},
+        {"x:", "x:."},
+        {"x?", "x?."},
+        {"Dateizugriff verweigert", "Dateizugriff verweigert."},
+        {"E/A-Fehler 112", "E/A-Fehler 112."},
+        {"sch\xc3\xb6", "sch\xc3\xb6."}, // UTF-8 "ö": its last byte sorts after '.'
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quelvar::ErrorBoxText(c.message), c.shown) << "'" << c.message << "'";
+}
+
+TEST(ErrorMessages, PatternTakesTheTextAtItsFirstPlaceholder) {
+    using quelvar::FormatMessage;
+    EXPECT_EQ(FormatMessage("'%s' ist kein g\xc3\xbcltiger Integerwert", "abc"),
+              "'abc' ist kein g\xc3\xbcltiger Integerwert");
+    EXPECT_EQ(FormatMessage("Fehler beim Setzen der Daten f\xc3\xbcr '%s'", "Quelvar"),
+              "Fehler beim Setzen der Daten f\xc3\xbcr 'Quelvar'");
+    EXPECT_EQ(FormatMessage("'%s'", ""), "''");
+    EXPECT_EQ(FormatMessage("no placeholder", "x"), "no placeholder");
+    EXPECT_EQ(FormatMessage("%s and %s", "a"), "a and %s");
+    // The inserted text is not looked at again.
+    EXPECT_EQ(FormatMessage("'%s'", "%s%d"), "'%s%d'");
+    EXPECT_EQ(FormatMessage("%d '%s'", "x"), "%d 'x'");
+
+    const quelvar::Error error("Dateizugriff verweigert");
+    EXPECT_STREQ(error.what(), "Dateizugriff verweigert");
+}
+
+TEST(DropShadow, OnlyWindowsXp) {
+    using quelvar::OsVersionInfo;
+    struct Case {
+        std::optional<OsVersionInfo> version;
+        bool shadow;
+    };
+    const Case cases[] = {
+        {OsVersionInfo{2, 5, 1}, true},   // Windows XP
+        {OsVersionInfo{2, 5, 0}, false},  // Windows 2000
+        {OsVersionInfo{2, 5, 2}, false},  // XP x64, Server 2003
+        {OsVersionInfo{2, 6, 1}, false},  // later versions
+        {OsVersionInfo{2, 10, 0}, false},
+        {OsVersionInfo{2, 4, 1}, false},
+        {OsVersionInfo{1, 5, 1}, false},  // the Windows 95 family
+        {OsVersionInfo{0, 5, 1}, false},
+        {OsVersionInfo{0, 0, 0}, false},
+        {std::nullopt, false},            // version not readable
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version ? std::to_string(c.version->platformId) + " " +
+                                     std::to_string(c.version->major) + "." +
+                                     std::to_string(c.version->minor)
+                               : std::string("none"));
+        EXPECT_EQ(quelvar::WantsDropShadow(c.version), c.shadow);
+        const std::uint32_t style = 0x0008u | 0x0020u;
+        EXPECT_EQ(quelvar::WindowClassStyle(style, c.version),
+                  c.shadow ? (style | 0x00020000u) : style);
+    }
+    // This system is not Windows XP.
+    EXPECT_FALSE(quelvar::WantsDropShadow(quelvar::CurrentOsVersion()));
+    EXPECT_EQ(quelvar::WindowClassStyle(0x0008u, quelvar::CurrentOsVersion()), 0x0008u);
+}
+
+} // namespace
