@@ -148,6 +148,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -163,6 +165,7 @@ private:
     void ShowLearningControls(bool on);
     void FocusReset();
     void StartupPosition();
+    void PlaceWindow();
     void StartupAutostart();
     void StartupDesign();
     void StartupLernmodus();
@@ -173,6 +176,8 @@ private:
     DayRandom random_;
     bool centerOnShow_ = false;
     bool shownOnce_ = false;
+    bool placing_ = false;
+    qint64 placedSince_ = 0;
     std::optional<QPoint> placeOnShow_;
     QuestionFunction question_;
     PopupFunction popup_;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
@@ -228,27 +229,71 @@ bool TForm1::IsUnstoredSpot(const QPoint& outerTopLeft, int outerHeight, int scr
     return outerTopLeft.x() == 10 && outerTopLeft.y() == screenHeight - outerHeight - 50;
 }
 
-QPoint TForm1::OuterPosition() const { return frameGeometry().topLeft(); }
+// Read from the native window where there is one: it follows what the window system
+// reports, where the widget's own record follows what was last asked for.
+QPoint TForm1::OuterPosition() const {
+    const QWindow* window = windowHandle();
+    return window && isVisible() ? window->frameGeometry().topLeft() : frameGeometry().topLeft();
+}
 
-QSize TForm1::OuterSize() const { return frameGeometry().size(); }
+QSize TForm1::OuterSize() const {
+    const QWindow* window = windowHandle();
+    return window && isVisible() ? window->frameGeometry().size() : frameGeometry().size();
+}
+
+void TForm1::PlaceWindow() {
+    QPoint target;
+    if (centerOnShow_)
+        target = CenteredPosition(QGuiApplication::primaryScreen()->virtualGeometry().size(),
+                                  OuterSize());
+    else if (placeOnShow_)
+        target = *placeOnShow_;
+    else
+        return;
+    if (OuterPosition() != target) {
+        move(target);
+        placedSince_ = 0;
+    } else if (OuterSize() != size() && placedSince_ == 0) {
+        placedSince_ = QDateTime::currentMSecsSinceEpoch();
+    }
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownOnce_)
         return;
     shownOnce_ = true;
-    // The frame's size is known only once the window manager has framed the window, so
-    // the placement is checked again a moment later.
-    auto place = [this] {
-        if (centerOnShow_) {
-            const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
-            move(CenteredPosition(desktop, OuterSize()));
-        } else if (placeOnShow_ && OuterPosition() != *placeOnShow_) {
-            move(*placeOnShow_);
+    // The outer size is known only once the window manager has framed the window, which
+    // may take a while on a busy machine; until then every change of frame or place
+    // is answered by placing the window again.
+    // A frame added around a window that stays put sends no event, so the place is also
+    // looked at every 50 ms meanwhile.
+    placing_ = true;
+    PlaceWindow();
+    auto* poll = new QTimer(this);
+    poll->setInterval(50);
+    connect(poll, &QTimer::timeout, this, [this, poll, started = QDateTime::currentMSecsSinceEpoch()] {
+        PlaceWindow();
+        // Done once framed and in place for half a second, or after ten seconds at most.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if ((placedSince_ != 0 && now - placedSince_ > 500) || now - started > 10000) {
+            placing_ = false;
+            poll->deleteLater();
         }
-    };
-    place();
-    QTimer::singleShot(150, this, [place] { place(); });
+    });
+    poll->start();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (placing_)
+        PlaceWindow();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (placing_)
+        PlaceWindow();
 }
 
 void TForm1::FormClose() {

@@ -2,6 +2,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "about/Unit2.h"
+#include "platform/registry.h"
 #include "settings/autostart.h"
 #include "settings/self_removal.h"
 #include "settings/settings.h"
@@ -55,6 +56,8 @@ void TForm1::UninstallQuelvar1Click() {
     if (!yes)
         return;
     DeleteSettingsKey(*services_.hive, "Quelvar");
+    // Nothing of the program stays behind: a settings file left with empty keys goes too.
+    services_.hive->RemoveIfEmpty();
     DeleteAutostart(services_.autostartDir, "Quelvar");
     // The program ends here; nothing is stored on the way out.
     const std::filesystem::path executable = services_.process->OwnPath();

@@ -758,6 +758,29 @@ bool HiveStore::Modify(const std::function<bool(HiveData&)>& change) {
     return saved;
 }
 
+bool HiveStore::RemoveIfEmpty() {
+    Fd lock;
+    if (!fs::exists(file_))
+        return false;
+    lock.Reset(LockExclusive(WithSuffix(file_, ".lock")));
+    if (!lock.Valid())
+        return false;
+    const std::optional<HiveData> hive = LoadLocked();
+    if (!hive)
+        return false;
+    for (const auto& [path, key] : hive->keys)
+        if (!key.values.empty())
+            return false;
+    std::error_code error;
+    fs::remove(file_, error);
+    if (error)
+        return false;
+    fs::remove(WithSuffix(file_, ".tmp"), error);
+    fs::remove(WithSuffix(file_, ".lock"), error);
+    fs::remove(FolderOf(file_), error); // only when nothing else is in it
+    return true;
+}
+
 // ---- Accessor ----------------------------------------------------------------------
 
 RegistryAccessor::RegistryAccessor(HiveStore& store) : store_(store) {}

@@ -94,6 +94,10 @@ public:
     // for that (exceptions of the change itself pass through).
     bool Modify(const std::function<bool(HiveData&)>& change);
 
+    // Removes the file, and its folder when that is then empty, if the hive holds no value
+    // at all (keys without values count as nothing). True when it was removed.
+    bool RemoveIfEmpty();
+
 private:
     // Reads the file while the exclusive lock is held; moves a damaged file aside (noted in
     // damaged_). Nothing when the file exists but cannot be read or moved aside.

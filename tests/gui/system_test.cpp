@@ -182,6 +182,8 @@ TEST_F(SelfRemoval, YesRemovesSettingsAndEntryWritesTheScriptAndEnds) {
     EXPECT_FALSE(Stored(kPositionLeftKey, "WertLeft"));
     RegistryAccessor registry(hive);
     EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", false));
+    // The settings file held nothing else, so it is gone with its folder.
+    EXPECT_FALSE(std::filesystem::exists(hive.Path().parent_path()));
     EXPECT_FALSE(AutostartValueExists(services.autostartDir, "Quelvar"));
     ASSERT_EQ(process.started.size(), 1u);
     EXPECT_EQ(process.started[0], folder / "quelvar.sh");

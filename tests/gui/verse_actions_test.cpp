@@ -102,7 +102,7 @@ TEST_F(VerseActions, RealClicksOnTheLabelsAndTheLargeOpenIconOpenTheVerse) {
         EXPECT_FALSE(f.Image4->isVisible());
         EXPECT_TRUE(f.Image6->isVisible());
     }
-    // A right click opens no verse, and neither does a press that ends off the label.
+    // A small icon opens nothing, and neither does a press on the label released off it.
     shell.opened.clear();
     QTest::mouseClick(f.Image7, Qt::LeftButton); // small icons have no click
     QTest::mousePress(f.Label1, Qt::LeftButton);
