@@ -11,13 +11,22 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     using namespace quelvar;
+    const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+    if (!x11 && !wayland && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fputs("Quelvar braucht eine grafische Oberfläche: weder DISPLAY noch "
+                   "WAYLAND_DISPLAY ist gesetzt.\n",
+                   stderr);
+        return 1;
+    }
     // Under Wayland the window is placed through XWayland, where it can stand where it
     // was closed.
-    if (std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    if (x11 && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QApplication application(argc, argv);

@@ -8,7 +8,9 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -285,6 +287,43 @@ QStringList WithAccessKeys(const QStringList& captions) {
 namespace {
 const char* const kPlainCaption = "plainCaption";
 
+// Menu items that are choices show a plain check mark when chosen and nothing otherwise,
+// not an empty box beside every item that could be chosen.
+class MenuCheckStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element != PE_IndicatorCheckBox || !qobject_cast<const QMenu*>(widget)) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (!(option->state & State_On))
+            return;
+        const QRectF r = QRectF(option->rect).adjusted(2, 2, -2, -2);
+        QPen pen(option->palette.color(option->state & State_Enabled ? QPalette::Active
+                                                                      : QPalette::Disabled,
+                                       QPalette::Text),
+                 2);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(pen);
+        const QPointF points[] = {{r.left(), r.center().y()},
+                                  {r.left() + r.width() * 0.4, r.bottom()},
+                                  {r.right(), r.top()}};
+        painter->drawPolyline(points, 3);
+        painter->restore();
+    }
+};
+
+QStyle* MenuStyle() {
+    static QStyle* style = [] {
+        auto* s = new MenuCheckStyle;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
 void AssignAccessKeys(QMenu* menu) {
     QStringList captions;
     const auto actions = menu->actions();
@@ -298,6 +337,7 @@ void AssignAccessKeys(QMenu* menu) {
 } // namespace
 
 TPopupMenu::TPopupMenu(QWidget* parent) : QMenu(parent) {
+    setStyle(MenuStyle());
     connect(this, &QMenu::aboutToShow, this, [this] { AssignAccessKeys(this); });
 }
 
