@@ -90,6 +90,12 @@ TAboutBox::TAboutBox(const Services& services, QWidget* parent)
                        QStringLiteral("Wenn nicht anders angegeben, wurden die in dieser Freeware "
                                       "verwendeten Bibelstellen folgender Bibelausgabe entnommen:"),
                        DialogFont(), text, true);
+    // The stand-in for the dialog font is wider than the original, so the sentence takes
+    // three lines; they are set a little closer and the label taller, above Label5.
+    if (Label4->Lines(Label4->width()).size() > 2) {
+        Label4->SetLineHeight(12);
+        Label4->resize(Label4->width(), 12 * static_cast<int>(Label4->Lines(Label4->width()).size()));
+    }
     Label5 = MakeLabel(GroupBox1, "Label5", 130, 60, 188, 13,
                        QStringLiteral("Luther, revidierter Text von 1984"), DialogFont(true),
                        Qt::red);

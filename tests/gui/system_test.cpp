@@ -116,7 +116,12 @@ TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
     EXPECT_EQ(about->Label3->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(about->GroupBox1->title(), QStringLiteral("Bibelübersetzung"));
     EXPECT_EQ(about->GroupBox1->geometry(), QRect(16, 208, 353, 81));
-    EXPECT_EQ(about->Label4->geometry(), QRect(24, 23, 297, 26));
+    EXPECT_EQ(about->Label4->geometry().topLeft(), QPoint(24, 23));
+    EXPECT_EQ(about->Label4->width(), 297);
+    // The whole sentence is shown, above the translation's name.
+    const auto lines = about->Label4->Lines(297);
+    EXPECT_GE(about->Label4->height(), about->Label4->LineHeight() * static_cast<int>(lines.size()));
+    EXPECT_LE(about->Label4->geometry().bottom(), about->Label5->geometry().top());
     EXPECT_EQ(about->Image1->Picture().size(), QSize(440, 80));
     EXPECT_EQ(about->Image3->Picture().size(), QSize(410, 6));
     EXPECT_EQ(about->Image2->Picture().size(), QSize(128, 128));
