@@ -1,0 +1,106 @@
+// Times the settings hive as the program uses it: each setting write and read goes through
+// the settings helpers (one key opened per call, the whole file loaded, and for a write saved
+// atomically with fsync under the lock). Built and run by scripts/bench.
+//
+//   bench_hive <folder> [count]     times <count> (1000) writes and reads in <folder>
+//   bench_hive --seed <file>        writes the settings of a user who has run Quelvar before
+#include "platform/registry.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using quelvar::HiveStore;
+
+struct Summary {
+    double mean = 0, median = 0, p95 = 0, max = 0; // microseconds
+};
+
+Summary Summarize(std::vector<double> us) {
+    Summary s;
+    if (us.empty())
+        return s;
+    std::sort(us.begin(), us.end());
+    double sum = 0;
+    for (double v : us)
+        sum += v;
+    s.mean = sum / static_cast<double>(us.size());
+    s.median = us[us.size() / 2];
+    s.p95 = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+    s.max = us.back();
+    return s;
+}
+
+template <typename F>
+std::vector<double> Time(int count, F&& operation) {
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto start = Clock::now();
+        operation(i);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return us;
+}
+
+void Print(const char* name, const Summary& s) {
+    // One line per operation for scripts/bench to pick up.
+    std::printf("%s mean_us=%.1f median_us=%.1f p95_us=%.1f max_us=%.1f\n", name, s.mean, s.median,
+                s.p95, s.max);
+}
+
+// The values a user has after moving the window and choosing a design.
+void Seed(HiveStore& hive) {
+    quelvar::WriteLeft(hive, "WertLeft", "200");
+    quelvar::WriteTop(hive, "WertTop", "150");
+    quelvar::WriteDesign(hive, "Nr", "1");
+    quelvar::WriteLernmodus(hive, "Nr", "0");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--seed") {
+        HiveStore hive(argv[2]);
+        Seed(hive);
+        return 0;
+    }
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: bench_hive <folder> [count] | bench_hive --seed <file>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    const int count = argc == 3 ? std::atoi(argv[2]) : 1000;
+    HiveStore hive(folder / "quelvar" / "registry.reg");
+    Seed(hive);
+
+    const char* designs[] = {"1", "2", "3", "4", "5", "6"};
+    const auto writes = Time(count, [&](int i) { quelvar::WriteDesign(hive, "Nr", designs[i % 6]); });
+    std::size_t seen = 0;
+    // A read at start-up is the check that the value is there, then the read itself.
+    const auto reads = Time(count, [&](int) {
+        if (quelvar::DesignValueExists(hive, "Nr"))
+            seen += quelvar::ReadSetting(hive, quelvar::kDesignKey, "Nr").size();
+    });
+    const auto plainReads = Time(count, [&](int) {
+        seen += quelvar::ReadSetting(hive, quelvar::kDesignKey, "Nr").size();
+    });
+    if (seen != 2 * static_cast<std::size_t>(count)) {
+        std::fprintf(stderr, "bench_hive: the written value did not read back\n");
+        return 1;
+    }
+    std::printf("hive_file_bytes=%ju\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(hive.Path())));
+    Print("write", Summarize(writes));
+    Print("read", Summarize(reads));
+    Print("read_only", Summarize(plainReads));
+    return 0;
+}
