@@ -43,7 +43,7 @@ TImage* MakeImage(QWidget* parent, const char* name, int left, int top, int widt
     auto* image = new TImage(parent);
     image->setObjectName(QLatin1String(name));
     image->setGeometry(left, top, width, height);
-    image->SetPicture(LoadPicture(picture));
+    image->SetPictureName(picture);
     return image;
 }
 

@@ -59,7 +59,7 @@ void TForm1::BuildControls() {
         case ControlKind::Picture: {
             auto* image = new TImage(this);
             if (!c.picture.empty())
-                image->SetPicture(LoadPicture(c.picture));
+                image->SetPictureName(c.picture);
             widget = image;
             break;
         }

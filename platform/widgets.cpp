@@ -22,7 +22,7 @@ QImage LoadPicture(std::string_view name) {
     if (data.empty())
         throw Error("Bild " + std::string(name) + " fehlt");
     RawPicture raw = DecodePicture(data);
-    QImage image(raw.rgba.data(), raw.width, raw.height, raw.width * 4, QImage::Format_RGBA8888);
+    QImage image(raw.rgba.data(), raw.width, raw.height, qsizetype{raw.width} * 4, QImage::Format_RGBA8888);
     return image.convertToFormat(raw.hasAlpha ? QImage::Format_ARGB32_Premultiplied
                                               : QImage::Format_RGB32);
 }
@@ -105,14 +105,32 @@ TImage::TImage(QWidget* parent) : Control(parent) {}
 
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
+    pictureName_.clear();
     update();
 }
 
+void TImage::SetPictureName(std::string_view name) {
+    picture_ = QImage();
+    pictureName_ = std::string(name);
+    update();
+}
+
+const QImage& TImage::Picture() const {
+    if (picture_.isNull() && !pictureName_.empty()) {
+        picture_ = LoadPicture(pictureName_);
+        pictureName_.clear();
+    }
+    return picture_;
+}
+
 void TImage::paintEvent(QPaintEvent*) {
-    if (picture_.isNull())
-        return;
     QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    try {
+        painter.drawImage(0, 0, Picture());
+    } catch (const std::exception&) {
+        // A picture that can't be decoded leaves the control empty; the tests make sure
+        // every compiled-in picture decodes.
+    }
 }
 
 // ---- labels

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quelvar {
@@ -76,13 +77,17 @@ class TImage : public Control {
 public:
     explicit TImage(QWidget* parent);
     void SetPicture(const QImage& picture);
-    const QImage& Picture() const { return picture_; }
+    // A compiled-in picture, decoded only when it is first drawn or asked for: most
+    // pictures are spares and icons that many runs never show.
+    void SetPictureName(std::string_view name);
+    const QImage& Picture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage picture_;
+    mutable QImage picture_;
+    mutable std::string pictureName_;
 };
 
 // A transparent label that sizes itself to its text whenever its caption changes: the
