@@ -74,6 +74,7 @@ struct ReferenceKey {
     int book = -1;
     int chapter = 0;
     int verse = 0;
+    // NOLINTNEXTLINE(modernize-use-nullptr): the check misreads the defaulted comparison
     auto operator<=>(const ReferenceKey&) const = default;
 };
 ReferenceKey ParseReference(std::string_view reference);

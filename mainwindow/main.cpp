@@ -16,8 +16,12 @@
 
 int main(int argc, char** argv) {
     using namespace quelvar;
-    const bool x11 = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    const bool wayland = std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY");
+    const auto isSet = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool x11 = isSet("DISPLAY");
+    const bool wayland = isSet("WAYLAND_DISPLAY");
     if (!x11 && !wayland && !std::getenv("QT_QPA_PLATFORM")) {
         std::fputs("Quelvar braucht eine grafische Oberfläche: weder DISPLAY noch "
                    "WAYLAND_DISPLAY ist gesetzt.\n",

@@ -22,7 +22,8 @@ QImage LoadPicture(std::string_view name) {
     if (data.empty())
         throw Error("Bild " + std::string(name) + " fehlt");
     RawPicture raw = DecodePicture(data);
-    QImage image(raw.rgba.data(), raw.width, raw.height, qsizetype{raw.width} * 4, QImage::Format_RGBA8888);
+    QImage image(raw.rgba.data(), raw.width, raw.height, qsizetype{raw.width} * 4,
+                 QImage::Format_RGBA8888);
     return image.convertToFormat(raw.hasAlpha ? QImage::Format_ARGB32_Premultiplied
                                               : QImage::Format_RGB32);
 }

@@ -71,7 +71,6 @@ int WindowsErrorCode(int posixError) {
     switch (posixError) {
     case ENOENT:
     case ENOTDIR:
-        return 3;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
