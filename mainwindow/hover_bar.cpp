@@ -13,20 +13,14 @@ void Enable(QTimer* timer) {
 } // namespace
 
 void TForm1::Image1MouseMove() {
-    if (Lernmodusein1->isChecked()) {
+    const bool learning = Lernmodusein1->isChecked();
+    if (learning) {
         Image18->show();
         Image19->hide();
         Image14->hide();
         Image15->show();
         Image16->hide();
         Image17->show();
-        Image7->show();
-        Image3->hide();
-        Image6->show();
-        Image4->hide();
-        Image5->show();
-        Image2->hide();
-        return;
     }
     Image7->show();
     Image3->hide();
@@ -34,7 +28,9 @@ void TForm1::Image1MouseMove() {
     Image4->hide();
     Image5->show();
     Image2->hide();
-    Enable(Timer1);
+    // In the learning mode the icons stay on screen for good.
+    if (!learning)
+        Enable(Timer1);
 }
 
 void TForm1::Image7MouseMove() {
