@@ -4,6 +4,8 @@
 #include "settings/autostart.h"
 #include "settings/self_removal.h"
 
+#include "tests/unit_support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -27,24 +29,9 @@ using quelvar::DeleteAutostart;
 using quelvar::QuoteExecArgument;
 using quelvar::WriteAutostart;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Put(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using quelvar::testing::Names;
+const auto& Slurp = quelvar::testing::ReadFile;
+const auto& Put = quelvar::testing::WriteFile;
 
 std::string ShellQuoted(const std::string& s) {
     std::string out = "'";

@@ -3,6 +3,8 @@
 #include "platform/error.h"
 #include "platform/registry.h"
 
+#include "tests/unit_support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,22 +70,9 @@ private:
     fs::path path_;
 };
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using quelvar::testing::Names;
+using quelvar::testing::ReadFile;
+using quelvar::testing::WriteFile;
 
 ino_t Inode(const fs::path& path) {
     struct stat st {};
