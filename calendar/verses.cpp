@@ -98,15 +98,19 @@ ReferenceKey ParseReference(std::string_view reference) {
 }
 
 std::vector<std::string> AnswerReferences() {
-    std::vector<std::string> references;
+    std::vector<std::pair<ReferenceKey, std::string>> keyed;
+    keyed.reserve(VerseData().size() + 1);
     for (const VerseSource& source : VerseData())
-        references.emplace_back(source.reference);
-    references.emplace_back("Matth\xe4us 5, 28");
-    std::stable_sort(references.begin(), references.end(),
-                     [](const std::string& a, const std::string& b) {
-                         return ParseReference(a) < ParseReference(b);
-                     });
-    references.erase(std::unique(references.begin(), references.end()), references.end());
+        keyed.emplace_back(ParseReference(source.reference), source.reference);
+    const std::string extra = "Matth\xe4us 5, 28";
+    keyed.emplace_back(ParseReference(extra), extra);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> references;
+    references.reserve(keyed.size());
+    for (auto& [key, reference] : keyed)
+        if (references.empty() || references.back() != reference)
+            references.push_back(std::move(reference));
     return references;
 }
 

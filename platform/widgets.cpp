@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <cmath>
+
 namespace quelvar {
 
 QImage LoadPicture(std::string_view name) {
@@ -142,16 +144,35 @@ QStringList TLabel::Lines(int width) const {
     if (!wordWrap_)
         return {caption_};
     const QFontMetrics metrics(font());
+    const QFontMetricsF partial(font());
+    const qreal blank = partial.horizontalAdvance(QLatin1Char(' '));
     QStringList lines;
     QString line;
+    qreal lineWidth = 0;
+    bool first = true;
     // Breaks only at blanks; a word wider than the label stands on a line of its own.
+    // Words are measured one by one; a line that ends near the edge is measured whole,
+    // where kerning and rounding could tip the balance.
     for (const QString& word : caption_.split(QLatin1Char(' '))) {
-        const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(candidate) > width) {
+        const qreal wordWidth = partial.horizontalAdvance(word);
+        if (first) {
+            first = false;
+            line = word;
+            lineWidth = wordWidth;
+            continue;
+        }
+        const QString candidate = line + QLatin1Char(' ') + word;
+        const qreal estimate = lineWidth + blank + wordWidth;
+        const bool fits = std::abs(estimate - width) <= 3
+                              ? metrics.horizontalAdvance(candidate) <= width
+                              : estimate <= width;
+        if (!line.isEmpty() && !fits) {
             lines << line;
             line = word;
+            lineWidth = wordWidth;
         } else {
             line = candidate;
+            lineWidth = estimate;
         }
     }
     lines << line;

@@ -76,6 +76,26 @@ TEST_F(MainWindow, ShowVerseWrapsAt328AndKeepsTheReferenceRightEdge) {
     EXPECT_GE(f.Label1->height(), 64);
 }
 
+TEST_F(MainWindow, EveryVerseWrapsAtTheLastBlankThatFits) {
+    TForm1& f = Start();
+    const QFontMetrics metrics(f.Label1->font());
+    for (int day = 1; day <= 366; ++day) {
+        CurrentDay = day;
+        f.ShowVerse();
+        const QStringList lines = f.Label1->Lines(328);
+        ASSERT_EQ(lines.join(QLatin1Char(' ')), f.Label1->Caption()) << day;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), 328) << day;
+            // The next line's first word would not have fitted.
+            if (i + 1 < lines.size()) {
+                const QString longer = lines[i] + QLatin1Char(' ') + lines[i + 1].section(QLatin1Char(' '), 0, 0);
+                EXPECT_GT(metrics.horizontalAdvance(longer), 328) << day << ": " << lines[i].toStdString();
+            }
+        }
+        EXPECT_EQ(f.Label1->height(), 16 * lines.size()) << day;
+    }
+}
+
 TEST_F(MainWindow, DateTimerFollowsTheClockAcrossMidnightAndNewYear) {
     clock.now = {2023, 12, 31, 23, 59, 59, 500};
     TForm1& f = Start();
