@@ -25,6 +25,7 @@ public:
     // Runs the creation handler; the program start calls it once all controls exist.
     void Create();
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+    TAboutBox* AboutBox() const { return aboutBox_; }
 
     // Controls, in creation order.
     TImage* Image1;
@@ -144,9 +145,12 @@ public:
 signals:
     // The window has closed; the program ends.
     void Closed();
+    // The window has drawn its first frame.
+    void FirstPainted();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -176,6 +180,7 @@ private:
     DayRandom random_;
     bool centerOnShow_ = false;
     bool shownOnce_ = false;
+    bool paintedOnce_ = false;
     bool placing_ = false;
     qint64 placedSince_ = 0;
     std::optional<QPoint> placeOnShow_;

@@ -296,6 +296,14 @@ void TForm1::resizeEvent(QResizeEvent* event) {
         PlaceWindow();
 }
 
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!paintedOnce_) {
+        paintedOnce_ = true;
+        emit FirstPainted();
+    }
+}
+
 void TForm1::FormClose() {
     const QPoint position = OuterPosition();
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();

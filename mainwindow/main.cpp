@@ -71,8 +71,15 @@ int main(int argc, char** argv) {
 
     TForm1 form(services);
     form.Create();
-    TAboutBox about(services, &form);
-    form.SetAboutBox(&about);
+    // The about box is created hidden at start-up, once the main window has drawn its
+    // first frame, so that the verse need not wait for the box's controls and fonts.
+    QObject::connect(
+        &form, &TForm1::FirstPainted, &form,
+        [&form, &services] {
+            if (!form.AboutBox())
+                form.SetAboutBox(new TAboutBox(services, &form)); // belongs to the window
+        },
+        Qt::QueuedConnection);
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,
