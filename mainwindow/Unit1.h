@@ -26,6 +26,8 @@ public:
     void Create();
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
     TAboutBox* AboutBox() const { return aboutBox_; }
+    // Creates the about box, hidden, unless it exists already; it belongs to this window.
+    void CreateAboutBox();
 
     // Controls, in creation order.
     TImage* Image1;

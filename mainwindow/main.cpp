@@ -1,5 +1,4 @@
 // Program start: the application, the main window, the about box, the message loop.
-#include "about/Unit2.h"
 #include "mainwindow/Unit1.h"
 #include "platform/guard.h"
 #include "platform/process.h"
@@ -73,13 +72,8 @@ int main(int argc, char** argv) {
     form.Create();
     // The about box is created hidden at start-up, once the main window has drawn its
     // first frame, so that the verse need not wait for the box's controls and fonts.
-    QObject::connect(
-        &form, &TForm1::FirstPainted, &form,
-        [&form, &services] {
-            if (!form.AboutBox())
-                form.SetAboutBox(new TAboutBox(services, &form)); // belongs to the window
-        },
-        Qt::QueuedConnection);
+    QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
+                     Qt::QueuedConnection);
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,

@@ -35,9 +35,16 @@ void TForm1::Autostartoff1Click() {
     Autostartoff1->setEnabled(false);
 }
 
+void TForm1::CreateAboutBox() {
+    if (!aboutBox_)
+        aboutBox_ = new TAboutBox(services_, this);
+}
+
 void TForm1::Info1Click() {
-    if (aboutBox_)
-        aboutBox_->ShowModeless();
+    // Normally created right after the first frame; a window that was never drawn still
+    // gets its box here.
+    CreateAboutBox();
+    aboutBox_->ShowModeless();
 }
 
 namespace {

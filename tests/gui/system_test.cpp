@@ -93,6 +93,18 @@ TEST_F(AboutBox, IsCreatedHiddenAndShownOnceCentredThenWhereItWasLeft) {
     EXPECT_EQ(about->frameGeometry().topLeft(), QPoint(20, 30));
 }
 
+TEST_F(AboutBox, AWindowWithoutItsBoxStillOpensOneOnInfo) {
+    TForm1& f = Start();
+    f.SetAboutBox(nullptr);
+    f.Info1Click();
+    ASSERT_NE(f.AboutBox(), nullptr);
+    EXPECT_TRUE(f.AboutBox()->isVisible());
+    EXPECT_EQ(f.AboutBox()->parent(), &f);
+    TAboutBox* first = f.AboutBox();
+    f.CreateAboutBox();
+    EXPECT_EQ(f.AboutBox(), first); // one box only
+}
+
 TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
     Start();
     struct Case {
