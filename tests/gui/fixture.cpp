@@ -12,18 +12,6 @@ void FakeClipboard::SetText(const std::string& t) {
     text = t;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quelvar-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-}
-
-TempDir::~TempDir() {
-    std::error_code error;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-    std::filesystem::remove_all(path_, error);
-}
-
 FormTest::FormTest() : hive(dir.path() / "quelvar" / "registry.reg") {
     services.hive = &hive;
     services.autostartDir = dir.path() / "autostart";

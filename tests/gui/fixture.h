@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "platform/guard.h"
 #include "platform/registry.h"
+#include "tests/unit_support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +57,6 @@ struct FakeOsVersion : OsVersionSource {
     std::optional<OsVersionInfo> Query() override { return version; }
 };
 
-// A temporary folder, removed again at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class FormTest : public ::testing::Test {
 protected:

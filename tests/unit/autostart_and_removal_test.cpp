@@ -42,17 +42,8 @@ std::string ShellQuoted(const std::string& s) {
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quelvar-unit-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
-    }
-    fs::path dir_;
+    quelvar::testing::TempDir temp_;
+    const fs::path dir_ = temp_.path();
 };
 
 // ---- Autostart ----

@@ -3,6 +3,8 @@
 #include "calendar/verses.h"
 #include "platform/cp1252.h"
 
+#include "tests/unit_support/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -353,15 +355,8 @@ TEST(AnswerList, IsInBookChapterAndVerseOrder) {
 
 class VerseTableGen : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quelvar-versegen-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    quelvar::testing::TempDir temp_;
+    const fs::path dir_ = temp_.path();
 
     // A good table: the documented references with a short text each.
     std::vector<std::string> GoodLines() const {
@@ -405,7 +400,6 @@ protected:
         return text.str();
     }
 
-    fs::path dir_;
 };
 
 TEST_F(VerseTableGen, AcceptsAGoodTable) {

@@ -1,5 +1,6 @@
 // Removing a settings file that no longer holds anything, as the program's removal does.
 #include "platform/registry.h"
+#include "tests/unit_support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,8 @@ namespace {
 
 class HiveCleanup : public ::testing::Test {
 protected:
-    HiveCleanup() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hive-clean-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-    }
-    ~HiveCleanup() override { std::filesystem::remove_all(root); }
-    std::filesystem::path root;
+    testing::TempDir temp;
+    const std::filesystem::path root = temp.path();
 };
 
 TEST_F(HiveCleanup, RemovesOnlyAHiveWithoutValues) {

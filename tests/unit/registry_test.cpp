@@ -46,29 +46,7 @@ using quelvar::RegValue;
 const char kSetDataError[] = "Fehler beim Setzen der Daten für '%s'";
 const char kTypeError[] = "Ungültiger Datentyp für '%s'";
 
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/quelvar-hive-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
+using quelvar::testing::TempDir;
 
 using quelvar::testing::Names;
 using quelvar::testing::ReadFile;
@@ -522,7 +500,7 @@ TEST(HiveStore, ReadingAnExistingFileLeavesItAlone) {
     ASSERT_TRUE(h.registry.OpenKey("Software", true));
     EXPECT_EQ(ReadFile(h.file), text);
     EXPECT_EQ(Inode(h.file), inode);
-    EXPECT_EQ(Names(h.dir.Path()), (std::set<std::string>{"registry.reg"}));
+    EXPECT_EQ(Names(h.dir.path()), (std::set<std::string>{"registry.reg"}));
 }
 
 TEST(HiveStore, ModifySavesOnlyWhenTheChangeSaysSo) {
@@ -564,7 +542,7 @@ TEST(HiveStore, DamagedFileIsMovedAsideByteForByte) {
     EXPECT_FALSE(h.registry.OpenKey("Software", false));
     ASSERT_EQ(h.damaged.size(), 1u);
     const fs::path keptAs = h.damaged[0];
-    EXPECT_EQ(keptAs.parent_path(), h.dir.Path());
+    EXPECT_EQ(keptAs.parent_path(), h.dir.path());
     EXPECT_TRUE(IsDamagedName(keptAs.filename().string())) << keptAs;
     EXPECT_EQ(ReadFile(keptAs), damaged);
     EXPECT_FALSE(fs::exists(h.file));
@@ -643,7 +621,7 @@ TEST(HiveStore, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(error, Msg(kSetDataError, "Nr"));
     EXPECT_EQ(ReadFile(h.file), before);
     EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
-    EXPECT_EQ(Names(h.dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(Names(h.dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 TEST(HiveStore, ReadOnlyFolderFailsCleanly) {
@@ -654,20 +632,20 @@ TEST(HiveStore, ReadOnlyFolderFailsCleanly) {
     ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
     h.registry.WriteString("Nr", "alt");
     const std::string before = ReadFile(h.file);
-    fs::permissions(h.dir.Path(), fs::perms(0500));
+    fs::permissions(h.dir.path(), fs::perms(0500));
     EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "neu"); }), Msg(kSetDataError, "Nr"));
     EXPECT_EQ(ReadFile(h.file), before);
     EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
 
     // A damaged file that cannot be moved aside is not written over either.
-    fs::permissions(h.dir.Path(), fs::perms(0700));
+    fs::permissions(h.dir.path(), fs::perms(0700));
     WriteFile(h.file, "kaputt");
-    fs::permissions(h.dir.Path(), fs::perms(0500));
+    fs::permissions(h.dir.path(), fs::perms(0500));
     EXPECT_EQ(h.store.Load(), HiveData{});
     EXPECT_FALSE(h.store.Modify([](HiveData&) { return true; }));
     EXPECT_TRUE(h.damaged.empty());
     EXPECT_EQ(ReadFile(h.file), "kaputt");
-    fs::permissions(h.dir.Path(), fs::perms(0700));
+    fs::permissions(h.dir.path(), fs::perms(0700));
 }
 
 // A writer killed at any moment leaves a whole file: the old one or the new one.
@@ -696,7 +674,7 @@ TEST(HiveStore, KilledWriterLeavesOldOrNewFile) {
                                                std::string(kBlob, static_cast<char>(n % 251))}))
             << "round " << round << ": N and Blob come from different saves";
         last = n;
-        for (const auto& name : Names(dir.Path()))
+        for (const auto& name : Names(dir.path()))
             ASSERT_TRUE(name == "registry.reg" || name == "registry.reg.lock" ||
                         name == "registry.reg.tmp")
                 << "round " << round << ": stray file " << name;
@@ -704,7 +682,7 @@ TEST(HiveStore, KilledWriterLeavesOldOrNewFile) {
     // The next save clears a temporary file a killed writer left behind.
     HiveStore store(file, [](const fs::path& p) { ADD_FAILURE() << "moved aside: " << p; });
     ASSERT_TRUE(store.Modify([](HiveData&) { return true; }));
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 // Two copies of the program writing at once lose nothing of each other's.
@@ -726,7 +704,7 @@ TEST(HiveStore, TwoProcessesWritingKeepBothValues) {
         ASSERT_TRUE(registry.OpenKey(key, false)) << key;
         EXPECT_EQ(registry.ReadString("Wert"), "100") << key;
     }
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
 // ==== Accessor =======================================================================
