@@ -154,8 +154,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -183,7 +181,6 @@ private:
     bool centerOnShow_ = false;
     bool shownOnce_ = false;
     bool paintedOnce_ = false;
-    bool placing_ = false;
     qint64 placedSince_ = 0;
     std::optional<QPoint> placeOnShow_;
     QuestionFunction question_;

@@ -264,11 +264,8 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     shownOnce_ = true;
     // The outer size is known only once the window manager has framed the window, which
-    // may take a while on a busy machine; until then every change of frame or place
-    // is answered by placing the window again.
-    // A frame added around a window that stays put sends no event, so the place is also
-    // looked at every 50 ms meanwhile.
-    placing_ = true;
+    // may take a while on a busy machine, and a frame added around a window that stays
+    // put sends no event; so the place is looked at every 50 ms until then.
     PlaceWindow();
     auto* poll = new QTimer(this);
     poll->setInterval(50);
@@ -276,24 +273,10 @@ void TForm1::showEvent(QShowEvent* event) {
         PlaceWindow();
         // Done once framed and in place for half a second, or after ten seconds at most.
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if ((placedSince_ != 0 && now - placedSince_ > 500) || now - started > 10000) {
-            placing_ = false;
+        if ((placedSince_ != 0 && now - placedSince_ > 500) || now - started > 10000)
             poll->deleteLater();
-        }
     });
     poll->start();
-}
-
-void TForm1::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    if (placing_)
-        PlaceWindow();
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (placing_)
-        PlaceWindow();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
