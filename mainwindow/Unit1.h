@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
 namespace quelvar {
@@ -164,8 +165,10 @@ private:
     template <typename F> void Run(F handler) { RunGuarded(std::function<void()>(handler)); }
     void RunGuarded(const std::function<void()>& handler);
     void OpenPopup(const QPoint& at);
-    void ApplyDesign(int number);
     void ChooseDesign(int number);
+    // The picture holder and the menu item of design 1 to 6.
+    TImage* DesignHolder(int number) const;
+    std::array<QAction*, 6> DesignItems() const;
     void ShowLearningControls(bool on);
     void FocusReset();
     void StartupPosition();
@@ -173,7 +176,6 @@ private:
     void StartupAutostart();
     void StartupDesign();
     void StartupLernmodus();
-    void SetChoice(QAction* chosen, std::initializer_list<QAction*> group);
 
     Services services_;
     TAboutBox* aboutBox_ = nullptr;

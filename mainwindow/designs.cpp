@@ -11,13 +11,21 @@ const QColor kWhite(255, 255, 255);
 const QColor kMaroon(128, 0, 0);
 } // namespace
 
+TImage* TForm1::DesignHolder(int number) const {
+    TImage* const holders[] = {Image8, Image9, Image10, Image11, Image12, Image13};
+    return holders[number - 1];
+}
+
+std::array<QAction*, 6> TForm1::DesignItems() const {
+    return {Default1, Paper1, Vista1, Sonne1, Rot1, Night1};
+}
+
 void TForm1::ChooseDesign(int number) {
     // Stored first: when that fails, nothing on screen changes.
     WriteDesign(*services_.hive, "Nr", std::to_string(number));
-    TImage* holders[] = {Image8, Image9, Image10, Image11, Image12, Image13};
-    QAction* items[] = {Default1, Paper1, Vista1, Sonne1, Rot1, Night1};
+    const auto items = DesignItems();
     const QColor& color = number == 2 ? kMaroon : kWhite;
-    Image1->SetPicture(holders[number - 1]->Picture());
+    Image1->SetPicture(DesignHolder(number)->Picture());
     Label1->SetFontColor(color);
     Label2->SetFontColor(color);
     for (QAction* item : items)
@@ -46,8 +54,6 @@ void TForm1::StartupDesign() {
         return;
     }
     const int number = StrToInt(ReadSetting(hive, kDesignKey, "Nr"));
-    TImage* holders[] = {Image8, Image9, Image10, Image11, Image12, Image13};
-    QAction* items[] = {Default1, Paper1, Vista1, Sonne1, Rot1, Night1};
     switch (number) {
     case 1:
         // Picture and label colours are design 1's from the layout already.
@@ -55,7 +61,7 @@ void TForm1::StartupDesign() {
         Panel1->SetFontColor(kWhite);
         break;
     case 2:
-        Image1->SetPicture(Image9->Picture());
+        Image1->SetPicture(DesignHolder(2)->Picture());
         Label1->SetFontColor(kMaroon);
         Label2->SetFontColor(kMaroon);
         choose(Paper1);
@@ -65,8 +71,8 @@ void TForm1::StartupDesign() {
     case 4:
     case 5:
     case 6:
-        Image1->SetPicture(holders[number - 1]->Picture());
-        choose(items[number - 1]);
+        Image1->SetPicture(DesignHolder(number)->Picture());
+        choose(DesignItems()[number - 1]);
         Panel1->SetFontColor(kWhite);
         break;
     default:

@@ -51,13 +51,6 @@ void TForm1::BuildMenu() {
         item->setChecked(false);
 }
 
-void TForm1::SetChoice(QAction* chosen, std::initializer_list<QAction*> group) {
-    for (QAction* item : group)
-        item->setChecked(item == chosen);
-    for (QAction* item : group)
-        item->setEnabled(item != chosen);
-}
-
 void TForm1::Connect() {
     connect(Image1, &Control::MouseMove, this, [this] { Run([this] { Image1MouseMove(); }); });
     connect(Image5, &Control::MouseMove, this, [this] { Run([this] { Image5MouseMove(); }); });
