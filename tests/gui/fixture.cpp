@@ -2,9 +2,24 @@
 
 #include "platform/error.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
 #include <cstdlib>
 
 namespace quelvar::testing {
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
 
 void FakeClipboard::SetText(const std::string& t) {
     if (fail)

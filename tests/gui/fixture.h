@@ -13,11 +13,17 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace quelvar::testing {
+
+// Runs the event loop until the condition holds or the time is up; tells whether it held.
+// Use as ASSERT_TRUE(WaitUntil(...)): Qt Test's QTRY_* macros return from a GoogleTest test
+// without failing it.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 struct FakeClock : Clock {
     LocalDateTime now{2026, 3, 1, 12, 0, 0, 0};

@@ -222,13 +222,13 @@ TEST_F(HoverBar, ALargeIconUnderThePointerCountsTheRestAndShowsItsHint) {
     // Moving on over the large icon keeps the one pending hint.
     MoveTo(f.Image3, f.Image3->geometry().topLeft() + QPoint(2, 2));
     EXPECT_TRUE(f.Image3->HintTimerOf().Pending());
-    QTRY_VERIFY(QToolTip::isVisible());
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }));
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Vers kopieren"));
     // Back over the picture: the large icon goes, and its hint with it.
     MoveOverPicture();
     EXPECT_FALSE(f.Image3->isVisible());
     EXPECT_FALSE(f.Image3->HintTimerOf().Pending());
-    QTRY_VERIFY(!QToolTip::isVisible()); // the tip fades out on its own
+    EXPECT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); })); // the tip fades out on its own
     // A small icon has nothing to count.
     f.Image6->HintTimerOf().PointerMoved();
     EXPECT_FALSE(f.Image6->HintTimerOf().Pending());
