@@ -206,6 +206,27 @@ TEST(VerseTable, Entries76And198AreTheOnlyRepeatedVerse) {
     }
 }
 
+// Wordings read once more against the printed 1984 text; a passage that does not fit is
+// shortened with each gap marked.
+TEST(VerseTable, WordingsReadAgainstThePrintedText) {
+    const struct {
+        int day;
+        std::string_view text; // Windows-1252
+    } cases[] = {
+        {134, "Und es geschah eine Stimme aus der Wolke, die sprach: Dieser ist mein "
+              "auserw\xe4hlter Sohn; den sollt ihr h\xf6ren!"},
+        {152, "Und von seiner F\xfclle haben wir alle genommen Gnade um Gnade."},
+        {177, "Wer von diesem Wasser trinkt, den wird wieder d\xfcrsten; wer aber von dem Wasser "
+              "trinken wird, das ich ihm gebe, ... das wird in ihm eine Quelle des Wassers "
+              "werden, das in das ewige Leben quillt."},
+        {340, "Darum: Ist jemand in Christus, so ist er eine neue Kreatur; das Alte ist "
+              "vergangen, siehe, Neues ist geworden."},
+    };
+    const auto table = FilledTable();
+    for (const auto& c : cases)
+        EXPECT_EQ((*table)[c.day].Text.view(), c.text) << "day " << c.day;
+}
+
 TEST(VerseTable, TextsAreOneLineWithinTheirLengthsAndCharacters) {
     const auto table = FilledTable();
     const std::string allowedHigh = "\xe4\xf6\xfc\xc4\xdc\xdf\xbb\xab"; // ä ö ü Ä Ü ß » «
