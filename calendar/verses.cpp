@@ -15,6 +15,14 @@ std::string MakeLinkBase(std::string_view host) {
     return base;
 }
 
+std::string VerseWithReference(std::string_view text, std::string_view reference) {
+    std::string line(text);
+    line += " (";
+    line += reference;
+    line += ')';
+    return line;
+}
+
 namespace {
 
 enum class SuffixForm { ChapterVerse, VerseOnly, CommaVerse };

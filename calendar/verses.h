@@ -83,6 +83,10 @@ ReferenceKey ParseReference(std::string_view reference);
 // no entry has, in New Testament order by book, chapter and first verse.
 std::vector<std::string> AnswerReferences();
 
+// The verse with its reference as the copy icon puts it on the clipboard and the command
+// line prints it: the text, a blank and the reference in parentheses.
+std::string VerseWithReference(std::string_view text, std::string_view reference);
+
 // Writes all 366 entries of the table: text, reference and link base + suffix.
 void FillVerses(VerseTable& table, std::string_view linkBase);
 

@@ -1,20 +1,63 @@
-// Program start: the application, the main window, the about box, the message loop.
+// Program start: the command line, or the application with the main window, the about
+// box and the message loop.
 #include "mainwindow/Unit1.h"
+#include "mainwindow/command_line.h"
+#include "mainwindow/notification.h"
+#include "mainwindow/single_instance.h"
 #include "platform/guard.h"
 #include "platform/process.h"
 #include "platform/qt_services.h"
 #include "platform/registry.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool WriteAll(std::FILE* stream, const std::string& text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+// A start with options: answered on the terminal or through the session bus, without a
+// window and without the settings; it never hands over to a running copy.
+int RunCommandLine(int argc, char** argv) {
+    using namespace quelvar;
+    const CommandRequest request =
+        ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const LocalDateTime today = LocalToday();
+    if (request.action == CommandAction::Notification) {
+        QCoreApplication application(argc, argv);
+        const int day = RequestedDay(request, today);
+        const std::string error = SendNotification(VerseReference(day), VerseText(day));
+        if (error.empty())
+            return kExitOk;
+        WriteAll(stderr, "quelvar: " + error + "\n");
+        return kExitFailure;
+    }
+    const CommandOutcome outcome = RunTextCommand(request, today);
+    if (!WriteAll(stdout, outcome.out)) {
+        WriteAll(stderr, "quelvar: Die Ausgabe konnte nicht geschrieben werden.\n");
+        return kExitFailure;
+    }
+    WriteAll(stderr, outcome.err);
+    return outcome.exitCode;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace quelvar;
+    if (argc > 1)
+        return RunCommandLine(argc, argv);
     const auto isSet = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
@@ -36,6 +79,20 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quelvar"));
     QApplication::setDesktopFileName(QStringLiteral("quelvar"));
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One copy per user and display: a second start shows the running copy's window and
+    // ends, before it reads or writes any settings.
+    SingleInstance instance;
+    switch (instance.Claim()) {
+    case SingleInstance::Start::HandedOver:
+        return 0;
+    case SingleInstance::Start::NoAnswer:
+        std::fputs("Quelvar läuft schon, antwortet aber nicht.\n", stderr);
+        return 1;
+    case SingleInstance::Start::First:
+    case SingleInstance::Start::Alone:
+        break;
+    }
 
     // The program speaks German, its standard dialog buttons too.
     QTranslator translator;
@@ -78,6 +135,8 @@ int main(int argc, char** argv) {
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&instance, &SingleInstance::ShowRequested, &form,
+                     [&form] { BringToFront(form); });
     form.show();
     return QApplication::exec();
 }

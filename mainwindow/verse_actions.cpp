@@ -18,9 +18,8 @@ void TForm1::Image4Click() {
 }
 
 void TForm1::Image3Click() {
-    const std::string text =
-        ToCp1252(Label1->Caption()) + " (" + ToCp1252(Label2->Caption()) + ")";
-    services_.clipboard->SetText(text);
+    services_.clipboard->SetText(
+        VerseWithReference(ToCp1252(Label1->Caption()), ToCp1252(Label2->Caption())));
 }
 
 void TForm1::Image2Click() { OpenPopup(MenuIconPoint(OuterPosition())); }

@@ -1,0 +1,214 @@
+#include "mainwindow/command_line.h"
+
+#include "calendar/verses.h"
+#include "platform/cp1252.h"
+
+#include <ctime>
+
+namespace quelvar {
+namespace {
+
+constexpr std::string_view kDateOption = "--datum";
+
+std::string Misuse(const std::string& what) {
+    return "quelvar: " + what + "\nMehr dazu mit »quelvar --help«.\n";
+}
+
+// Which action an option names; nothing for one the program does not know.
+std::optional<CommandAction> ActionOf(std::string_view option) {
+    struct Row {
+        std::string_view name;
+        CommandAction action;
+    };
+    static constexpr Row kOptions[] = {
+        {"-h", CommandAction::Help},           {"--help", CommandAction::Help},
+        {"--version", CommandAction::Version}, {"-p", CommandAction::Verse},
+        {"--vers", CommandAction::Verse},      {"--benachrichtigung", CommandAction::Notification},
+    };
+    for (const Row& row : kOptions)
+        if (row.name == option)
+            return row.action;
+    return std::nullopt;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int Number(std::string_view digits) {
+    int value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+const VerseSource& Entry(int day) {
+    return VerseData().at(static_cast<std::size_t>(day - 1));
+}
+
+} // namespace
+
+std::optional<LocalDateTime> ParseDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const std::string_view year = text.substr(0, 4);
+    const std::string_view month = text.substr(5, 2);
+    const std::string_view day = text.substr(8, 2);
+    if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day))
+        return std::nullopt;
+    LocalDateTime date;
+    date.year = Number(year);
+    date.month = Number(month);
+    date.day = Number(day);
+    if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > DaysInMonth(date.year, date.month))
+        return std::nullopt;
+    return date;
+}
+
+CommandRequest ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandRequest request;
+    bool help = false;
+    std::optional<CommandAction> chosen;
+    std::string chosenName;
+    const auto misuse = [](const std::string& what) {
+        CommandRequest failed;
+        failed.action = CommandAction::Misuse;
+        failed.error = Misuse(what);
+        return failed;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        std::optional<std::string> dateText;
+        if (argument == kDateOption) {
+            if (i + 1 == arguments.size())
+                return misuse("Die Option »--datum« braucht ein Datum (JJJJ-MM-TT).");
+            dateText = arguments[++i];
+        } else if (argument.rfind(std::string(kDateOption) + "=", 0) == 0) {
+            dateText = argument.substr(kDateOption.size() + 1);
+        }
+        if (dateText) {
+            const auto date = ParseDate(*dateText);
+            if (!date)
+                return misuse("»" + *dateText +
+                              "« ist kein gültiges Datum; erwartet wird ein Tag, den es gibt, "
+                              "in der Form JJJJ-MM-TT (etwa 2024-02-29).");
+            request.date = date;
+            continue;
+        }
+        const auto action = ActionOf(argument);
+        if (!action) {
+            if (argument.empty() || argument[0] != '-')
+                return misuse("unerwartetes Argument »" + argument + "«.");
+            return misuse("unbekannte Option »" + argument + "«.");
+        }
+        if (*action == CommandAction::Help) {
+            help = true;
+            continue;
+        }
+        if (chosen && *chosen != *action)
+            return misuse("Die Optionen »" + chosenName + "« und »" + argument +
+                          "« gehen nicht zusammen.");
+        chosen = action;
+        chosenName = argument;
+    }
+    if (help) {
+        request.action = CommandAction::Help;
+        return request;
+    }
+    if (request.date && chosen != CommandAction::Verse && chosen != CommandAction::Notification)
+        return misuse("Die Option »--datum« gilt nur mit »--vers« oder »--benachrichtigung«.");
+    if (chosen)
+        request.action = *chosen;
+    return request;
+}
+
+std::string UsageText() {
+    return "Aufruf: quelvar [OPTION]\n"
+           "Quelvar zeigt die Tageslosung: für jeden Tag des Jahres einen Vers aus dem Neuen\n"
+           "Testament. Ohne Option öffnet es sein Fenster; läuft Quelvar schon, zeigt es das\n"
+           "offene Fenster.\n"
+           "\n"
+           "Optionen:\n"
+           "  -p, --vers              den Vers des Tages ausgeben: »Text (Stelle)«\n"
+           "      --datum JJJJ-MM-TT  mit --vers oder --benachrichtigung: den Vers dieses Tages\n"
+           "      --benachrichtigung  den Vers des Tages als Benachrichtigung zeigen\n"
+           "  -h, --help              diese Hilfe zeigen\n"
+           "      --version           die Version zeigen\n"
+           "\n"
+           "Rückgabewerte: 0 in Ordnung; 1 keine grafische Oberfläche oder kein\n"
+           "Benachrichtigungsdienst; 2 falscher Aufruf.\n"
+           "Mehr in »man quelvar«.\n";
+}
+
+std::string VersionText() {
+    return std::string("Quelvar ") + QUELVAR_VERSION + "\n";
+}
+
+std::string VerseLine(int day) {
+    const VerseSource& entry = Entry(day);
+    return Cp1252ToUtf8(VerseWithReference(entry.text, entry.reference));
+}
+
+std::string VerseText(int day) {
+    return Cp1252ToUtf8(Entry(day).text);
+}
+
+std::string VerseReference(int day) {
+    return Cp1252ToUtf8(Entry(day).reference);
+}
+
+LocalDateTime LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    LocalDateTime today;
+    today.year = local.tm_year + 1900;
+    today.month = local.tm_mon + 1;
+    today.day = local.tm_mday;
+    today.hour = local.tm_hour;
+    today.minute = local.tm_min;
+    today.second = local.tm_sec;
+    return today;
+}
+
+int RequestedDay(const CommandRequest& request, const LocalDateTime& today) {
+    return DayOfYear(request.date.value_or(today));
+}
+
+CommandOutcome RunTextCommand(const CommandRequest& request, const LocalDateTime& today) {
+    CommandOutcome outcome;
+    switch (request.action) {
+    case CommandAction::Help:
+        outcome.out = UsageText();
+        break;
+    case CommandAction::Version:
+        outcome.out = VersionText();
+        break;
+    case CommandAction::Verse:
+        outcome.out = VerseLine(RequestedDay(request, today)) + "\n";
+        break;
+    case CommandAction::Misuse:
+        outcome.exitCode = kExitMisuse;
+        outcome.err = request.error;
+        break;
+    case CommandAction::Window:
+    case CommandAction::Notification:
+        outcome.exitCode = kExitFailure;
+        outcome.err = "quelvar: Diese Anfrage braucht die grafische Sitzung.\n";
+        break;
+    }
+    return outcome;
+}
+
+} // namespace quelvar
