@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# One copy per user and display: a second start shows the running copy's window (restored
+# from minimised, raised, active) and ends at once with 0, saying and writing nothing; a
+# copy killed with -9 leaves its socket behind, and the next start takes it over.
+source "$(dirname "$0")/lib.bash"
+e2e_start single_instance "$@"
+
+window_count() { xdotool search --onlyvisible --name "^${MAIN_TITLE}\$" 2>/dev/null | wc -l; }
+wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: *//p'; }
+is_iconic() { [ "$(wm_state "$1")" = Iconic ]; }
+is_normal() { [ "$(wm_state "$1")" = Normal ] && xwininfo -id "$1" | grep -q IsViewable; }
+config_listing() { (cd "$XDG_CONFIG_HOME" && find . -printf '%p %s %T@\n' | sort); }
+
+# A second start in the foreground: its exit code and everything it printed.
+second_start() {
+    SECOND_OUT=$WORK/second-$1.log
+    SECOND_EXIT=0
+    timeout 60 "$QUELVAR" >"$SECOND_OUT" 2>&1 || SECOND_EXIT=$?
+    e2e_log "second start ($1): exit $SECOND_EXIT"
+}
+
+start_app
+first=$APP_PID
+W=$(wait_window "$MAIN_TITLE") || exit 1
+outer_geometry "$W"
+before="$OX $OY"
+xdotool windowminimize --sync "$W" 2>/dev/null || xdotool windowminimize "$W"
+wait_until 5 is_iconic "$W" || fail "the window did not become minimised (WM_STATE $(wm_state "$W"))"
+[ "$(window_count)" -eq 0 ] || fail "a window is still shown after minimising"
+listing=$(config_listing)
+
+second_start minimised
+[ "$SECOND_EXIT" -eq 0 ] || fail "the second start ended with $SECOND_EXIT, expected 0: $(cat "$SECOND_OUT")"
+[ ! -s "$SECOND_OUT" ] || fail "the second start printed: $(cat "$SECOND_OUT")"
+wait_until 10 is_normal "$W" || fail "the running copy's window was not restored (WM_STATE $(wm_state "$W"))"
+wait_until 5 is_active "$W" || fail "the restored window is not active (active: $(xdotool getactivewindow 2>&1))"
+[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after the second start, expected 1"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+wait_settled "$W"
+outer_geometry "$W"
+[ "$OX $OY" = "$before" ] || fail "the window moved from $before to $OX $OY"
+[ "$(config_listing)" = "$listing" ] || fail "the second start changed the configuration folder"
+shot restored >/dev/null || exit 1
+
+# A start while the window is shown: it stays the one window.
+second_start shown
+[ "$SECOND_EXIT" -eq 0 ] || fail "a start while the window is shown ended with $SECOND_EXIT"
+[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after a start while shown"
+
+# Killed with -9: the socket stays behind, and the next start takes it over.
+socket=$(find "$XDG_RUNTIME_DIR" -name 'quelvar-*.socket' | head -n1)
+[ -S "$socket" ] || fail "no socket of the running copy in $XDG_RUNTIME_DIR: $(ls -A "$XDG_RUNTIME_DIR")"
+kill -9 "$first"
+wait_until 10 app_gone || fail "the first copy did not end on -9"
+[ -S "$socket" ] || fail "the killed copy left no socket; the test would not show the recovery"
+start_app
+W2=$(wait_window "$MAIN_TITLE") || exit 1
+[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after the restart, expected 1"
+# The new copy owns the socket now: a further start hands over to it.
+second_start after-kill
+[ "$SECOND_EXIT" -eq 0 ] || fail "a start after the recovery ended with $SECOND_EXIT: $(cat "$SECOND_OUT")"
+[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after a start next to the new copy"
+app_running || fail "the new copy ended"
+
+# Options never hand over: they are answered by the started process itself.
+out=$("$QUELVAR" --version) || fail "--version next to a running copy failed"
+[ "$out" = "Quelvar $(sed -n 's/^project(Quelvar VERSION \([0-9.]*\).*/\1/p' "$QUELVAR_SOURCE_DIR/CMakeLists.txt")" ] ||
+    fail "--version next to a running copy printed '$out'"
+
+close_by_wm "$W2"
+wait_app_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT after closing, expected 0"
+e2e_log "passed"
