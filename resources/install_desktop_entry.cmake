@@ -2,7 +2,10 @@
 # path (the prefix is known only now, `cmake --install --prefix`), then installs it like any
 # other file, so that it is listed among the installed files.
 # Set beforehand: QUELVAR_DESKTOP_TEMPLATE, QUELVAR_STAGING_DIR.
-get_filename_component(prefix "${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
+set(prefix "${CMAKE_INSTALL_PREFIX}")
+if(NOT IS_ABSOLUTE "${prefix}")
+    get_filename_component(prefix "${prefix}" ABSOLUTE)
+endif()
 set(program "${prefix}/bin/quelvar")
 
 # Exec takes the path as one quoted argument: inside the quotes \ " ` $ get a backslash, a

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installing into a prefix gives the program, a valid desktop entry and the icons, and the
-# installed program starts with a window that the desktop entry names.
+# Installing into a prefix gives the program, a valid desktop entry that names the installed
+# program by its absolute path, the icons, valid AppStream metadata, the manual page and
+# the list of installed files; the installed program starts with a window that the desktop
+# entry names.
 source "$(dirname "$0")/lib.bash"
 e2e_setup install "$@"
 
@@ -21,8 +23,73 @@ report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: 
 entry() { sed -n "s/^$1=//p" "$desktop" | head -n1; }
 [ "$(entry Type)" = Application ] || fail "desktop entry: Type is '$(entry Type)'"
 [ "$(entry Name)" = Quelvar ] || fail "desktop entry: Name is '$(entry Name)'"
-[ "$(entry Exec)" = quelvar ] || fail "desktop entry: Exec is '$(entry Exec)', expected the installed name quelvar"
 [ "$(entry Icon)" = quelvar ] || fail "desktop entry: Icon is '$(entry Icon)', expected quelvar"
+[ "$(entry GenericName)" = Tageslosung ] || fail "desktop entry: GenericName is '$(entry GenericName)'"
+for word in Bibel Vers Losung Tageslosung Andacht Lernen; do
+    grep -q "^Keywords=\(.*;\)\?$word;" "$desktop" || fail "desktop entry: no keyword $word in '$(entry Keywords)'"
+done
+
+# Exec names the installed program by its absolute path (the menu must not depend on PATH):
+# one quoted argument, undone here by the rules of the desktop entry format.
+exec_path() {
+    local value
+    value=$(sed -n 's/^Exec=//p' "$1" | head -n1)
+    [[ $value == \"*\" ]] || { echo "not one quoted argument: $value"; return 1; }
+    value=${value:1:${#value}-2}
+    sed -e 's/\\\\/\\/g' -e 's/\\\(.\)/\1/g' -e 's/%%/%/g' <<<"$value"
+}
+got=$(exec_path "$desktop") || fail "desktop entry: Exec $got"
+[ "$got" = "$program" ] || fail "desktop entry: Exec names '$got', expected '$program'"
+[ "$(entry TryExec)" = "$program" ] || fail "desktop entry: TryExec is '$(entry TryExec)'"
+version=$(sed -n 's/^project(Quelvar VERSION \([0-9.]*\).*/\1/p' "$QUELVAR_SOURCE_DIR/CMakeLists.txt")
+out=$(env -u DISPLAY "$got" --version 2>&1) || fail "the program Exec names does not run: $out"
+[ "$out" = "Quelvar $version" ] || fail "the program Exec names says '$out'"
+
+# A prefix with the characters the format escapes: the entry stays valid and names it.
+odd="$WORK/odd \$HOME %u \`x\` \"q\""
+cmake --install "$build" --prefix "$odd" >"$WORK/install-odd.log" 2>&1 ||
+    fail "cmake --install into '$odd' failed: $(cat "$WORK/install-odd.log")"
+report=$(desktop-file-validate "$odd/share/applications/quelvar.desktop" 2>&1) &&
+    [ -z "$report" ] || fail "desktop-file-validate on the odd prefix: $report"
+got=$(exec_path "$odd/share/applications/quelvar.desktop") || fail "odd prefix: Exec $got"
+[ "$got" = "$odd/bin/quelvar" ] || fail "odd prefix: Exec names '$got', expected '$odd/bin/quelvar'"
+
+# AppStream metadata for software centres.
+metainfo=("$prefix"/share/metainfo/*.metainfo.xml)
+[ -f "${metainfo[0]}" ] || fail "no share/metainfo/*.metainfo.xml"
+command -v appstreamcli >/dev/null || fail "appstreamcli is not installed"
+report=$(appstreamcli validate --no-net --strict "${metainfo[0]}" 2>&1) || fail "appstreamcli validate: $report"
+grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "the metadata name no release $version"
+grep -q '<launchable type="desktop-id">quelvar.desktop</launchable>' "${metainfo[0]}" ||
+    fail "the metadata do not name the desktop entry"
+
+# The manual page, rendered by man with warnings on.
+manual=$prefix/share/man/man1/quelvar.1.gz
+[ -f "$manual" ] || fail "no share/man/man1/quelvar.1.gz"
+if command -v man >/dev/null; then
+    rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>"$WORK/man.log") ||
+        fail "man -l failed: $(cat "$WORK/man.log")"
+    [ ! -s "$WORK/man.log" ] || fail "man -l warns: $(cat "$WORK/man.log")"
+    for word in --vers --datum --benachrichtigung --help --version registry.reg Quelvar.desktop; do
+        grep -qF -- "$word" <<<"$rendered" || fail "the manual page does not mention $word"
+    done
+fi
+
+# The list of installed files names exactly the files under the prefix, itself and the
+# program among them.
+list=$prefix/share/quelvar/installed-files
+[ -f "$list" ] || fail "no share/quelvar/installed-files"
+find "$prefix" -type f -o -type l | LC_ALL=C sort >"$WORK/found"
+LC_ALL=C sort "$list" >"$WORK/listed"
+diff "$WORK/listed" "$WORK/found" >"$WORK/list.diff" || fail "installed-files differs from the files installed: $(cat "$WORK/list.diff")"
+grep -qxF "$program" "$list" || fail "installed-files does not name $program"
+grep -qxF "$list" "$list" || fail "installed-files does not name itself"
+# With DESTDIR the paths leave the staging folder out.
+DESTDIR=$WORK/stage cmake --install "$build" --prefix /opt/quelvar-test >"$WORK/install-stage.log" 2>&1 ||
+    fail "cmake --install with DESTDIR failed: $(cat "$WORK/install-stage.log")"
+(cd "$WORK/stage" && find . -type f -o -type l | sed 's/^\.//' | LC_ALL=C sort) >"$WORK/found-stage"
+LC_ALL=C sort "$WORK/stage/opt/quelvar-test/share/quelvar/installed-files" >"$WORK/listed-stage"
+diff "$WORK/listed-stage" "$WORK/found-stage" >"$WORK/stage.diff" || fail "with DESTDIR, installed-files differs: $(cat "$WORK/stage.diff")"
 
 for size in 16 48; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quelvar.png
