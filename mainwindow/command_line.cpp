@@ -116,9 +116,14 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments) {
             help = true;
             continue;
         }
-        if (chosen && *chosen != *action)
-            return misuse("Die Optionen »" + chosenName + "« und »" + argument +
-                          "« gehen nicht zusammen.");
+        if (chosen && *chosen != *action) {
+            std::string message = "Die Optionen »";
+            message += chosenName;
+            message += "« und »";
+            message += argument;
+            message += "« gehen nicht zusammen.";
+            return misuse(message);
+        }
         chosen = action;
         chosenName = argument;
     }
@@ -170,7 +175,7 @@ std::string VerseReference(int day) {
 
 LocalDateTime LocalToday() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
+    std::tm local {};
     localtime_r(&now, &local);
     LocalDateTime today;
     today.year = local.tm_year + 1900;
@@ -189,15 +194,9 @@ int RequestedDay(const CommandRequest& request, const LocalDateTime& today) {
 CommandOutcome RunTextCommand(const CommandRequest& request, const LocalDateTime& today) {
     CommandOutcome outcome;
     switch (request.action) {
-    case CommandAction::Help:
-        outcome.out = UsageText();
-        break;
-    case CommandAction::Version:
-        outcome.out = VersionText();
-        break;
-    case CommandAction::Verse:
-        outcome.out = VerseLine(RequestedDay(request, today)) + "\n";
-        break;
+    case CommandAction::Help: outcome.out = UsageText(); break;
+    case CommandAction::Version: outcome.out = VersionText(); break;
+    case CommandAction::Verse: outcome.out = VerseLine(RequestedDay(request, today)) + "\n"; break;
     case CommandAction::Misuse:
         outcome.exitCode = kExitMisuse;
         outcome.err = request.error;

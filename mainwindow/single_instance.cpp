@@ -15,8 +15,8 @@
 namespace quelvar {
 namespace {
 
-const QByteArray kShowRequest = "show\n";
-const QByteArray kShowAnswer = "ok\n";
+constexpr char kShowRequest[] = "show\n";
+constexpr char kShowAnswer[] = "ok\n";
 constexpr int kConnectMs = 2000;
 constexpr int kAnswerMs = 10000;
 
@@ -66,7 +66,7 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path RuntimeFolder() {
-    const std::filesystem::path runtime = Environment("XDG_RUNTIME_DIR");
+    std::filesystem::path runtime = Environment("XDG_RUNTIME_DIR");
     if (runtime.is_absolute() && IsPrivateFolder(runtime))
         return runtime;
     // Without a runtime folder: a folder of the user's own in the temporary folder, made
@@ -133,7 +133,7 @@ SingleInstance::Start SingleInstance::Claim() {
         QByteArray answer;
         while (!answer.contains('\n') && running.waitForReadyRead(kAnswerMs))
             answer += running.read(16);
-        return answer == kShowAnswer ? Start::HandedOver : Start::NoAnswer;
+        return answer == QByteArray(kShowAnswer) ? Start::HandedOver : Start::NoAnswer;
     }
     // Nobody listens: a socket file left over by a copy that was killed is taken over.
     QLocalServer::removeServer(name);
@@ -150,7 +150,7 @@ void SingleInstance::Serve() {
                     client->disconnectFromServer();
                 return;
             }
-            if (client->readLine(kLongest) == kShowRequest) {
+            if (client->readLine(kLongest) == QByteArray(kShowRequest)) {
                 emit ShowRequested();
                 client->write(kShowAnswer);
                 client->flush();
