@@ -3,6 +3,8 @@
 #include "fixture.h"
 
 #include "calendar/verses.h"
+#include "mainwindow/command_line.h"
+#include "platform/cp1252.h"
 #include "platform/qt_text.h"
 #include "settings/settings.h"
 
@@ -121,6 +123,8 @@ TEST_F(VerseActions, CopyPutsTextBlankAndReferenceInParenthesesOnTheClipboard) {
                                      std::string(Verses[day].Reference.view()) + ")";
         EXPECT_EQ(clipboard.text, expected);
         EXPECT_EQ(clipboard.text.find_first_of("\r\n"), std::string::npos);
+        // The command line's --vers prints the same text, in UTF-8.
+        EXPECT_EQ(quelvar::Cp1252ToUtf8(clipboard.text), quelvar::VerseLine(day));
     }
     // A real click on the large copy icon; the copy pair stays large.
     ShowEntry(4);
