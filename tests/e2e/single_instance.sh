@@ -19,9 +19,22 @@ second_start() {
     e2e_log "second start ($1): exit $SECOND_EXIT"
 }
 
+# Two copies started at the same moment: one window; the other copy hands over and ends.
 start_app
-first=$APP_PID
+one=$APP_PID
+start_app
+two=$APP_PID
+one_gone() { ! kill -0 "$one" 2>/dev/null || [ "$(ps -o stat= -p "$one" | cut -c1)" = Z ]; }
+two_gone() { ! kill -0 "$two" 2>/dev/null || [ "$(ps -o stat= -p "$two" | cut -c1)" = Z ]; }
+either_gone() { one_gone || two_gone; }
+wait_until 30 either_gone || fail "both copies started at once are still running"
+if one_gone; then ended=$one first=$two; else ended=$two first=$one; fi
+code=0
+wait "$ended" || code=$?
+[ "$code" -eq 0 ] || fail "the copy that handed over ended with $code: $(cat "$WORK"/app-*.log)"
+APP_PID=$first
 W=$(wait_window "$MAIN_TITLE") || exit 1
+[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after two starts at once, expected 1"
 outer_geometry "$W"
 before="$OX $OY"
 xdotool windowminimize --sync "$W" 2>/dev/null || xdotool windowminimize "$W"
