@@ -6,6 +6,8 @@ source "$(dirname "$0")/lib.bash"
 e2e_start single_instance "$@"
 
 window_count() { xdotool search --onlyvisible --name "^${MAIN_TITLE}\$" 2>/dev/null | wc -l; }
+# One window shown (looked at for a moment: the window manager may be mapping it).
+one_window() { [ "$(window_count)" -eq 1 ]; }
 wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: *//p'; }
 is_iconic() { [ "$(wm_state "$1")" = Iconic ]; }
 is_normal() { [ "$(wm_state "$1")" = Normal ] && xwininfo -id "$1" | grep -q IsViewable; }
@@ -34,7 +36,7 @@ wait "$ended" || code=$?
 [ "$code" -eq 0 ] || fail "the copy that handed over ended with $code: $(cat "$WORK"/app-*.log)"
 APP_PID=$first
 W=$(wait_window "$MAIN_TITLE") || exit 1
-[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after two starts at once, expected 1"
+wait_until 5 one_window || fail "$(window_count) windows after two starts at once, expected 1"
 outer_geometry "$W"
 before="$OX $OY"
 xdotool windowminimize --sync "$W" 2>/dev/null || xdotool windowminimize "$W"
@@ -47,7 +49,7 @@ second_start minimised
 [ ! -s "$SECOND_OUT" ] || fail "the second start printed: $(cat "$SECOND_OUT")"
 wait_until 10 is_normal "$W" || fail "the running copy's window was not restored (WM_STATE $(wm_state "$W"))"
 wait_until 5 is_active "$W" || fail "the restored window is not active (active: $(xdotool getactivewindow 2>&1))"
-[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after the second start, expected 1"
+wait_until 5 one_window || fail "$(window_count) windows after the second start, expected 1"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 wait_settled "$W"
 outer_geometry "$W"
@@ -58,7 +60,7 @@ shot restored >/dev/null || exit 1
 # A start while the window is shown: it stays the one window.
 second_start shown
 [ "$SECOND_EXIT" -eq 0 ] || fail "a start while the window is shown ended with $SECOND_EXIT"
-[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after a start while shown"
+wait_until 5 one_window || fail "$(window_count) windows after a start while shown"
 
 # Killed with -9: the socket stays behind, and the next start takes it over.
 socket=$(find "$XDG_RUNTIME_DIR" -name 'quelvar-*.socket' | head -n1)
@@ -68,11 +70,11 @@ wait_until 10 app_gone || fail "the first copy did not end on -9"
 [ -S "$socket" ] || fail "the killed copy left no socket; the test would not show the recovery"
 start_app
 W2=$(wait_window "$MAIN_TITLE") || exit 1
-[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after the restart, expected 1"
+wait_until 5 one_window || fail "$(window_count) windows after the restart, expected 1"
 # The new copy owns the socket now: a further start hands over to it.
 second_start after-kill
 [ "$SECOND_EXIT" -eq 0 ] || fail "a start after the recovery ended with $SECOND_EXIT: $(cat "$SECOND_OUT")"
-[ "$(window_count)" -eq 1 ] || fail "$(window_count) windows after a start next to the new copy"
+wait_until 5 one_window || fail "$(window_count) windows after a start next to the new copy"
 app_running || fail "the new copy ended"
 
 # Options never hand over: they are answered by the started process itself.
