@@ -47,7 +47,7 @@ inline constexpr ControlLayout kMainLayout[] = {
     {"Image15", ControlKind::Picture, 127, 99, 17, 17, false, "", "prev_16.png"},
     {"Image16", ControlKind::Picture, 149, 96, 25, 25, false, "", "next_22.png"},
     {"Image17", ControlKind::Picture, 153, 99, 17, 17, false, "", "next_16.png"},
-    {"Image18", ControlKind::Picture, 103, 100, 18, 21, false, "", "answer_small.png"},
+    {"Image18", ControlKind::Picture, 103, 100, 18, 21, false, "", "answer_16.png"},
     {"ComboBox1", ControlKind::ComboBox, 176, 96, 169, 21, false, "", ""},
     {"Panel1", ControlKind::Panel, 264, 0, 97, 17, false, "Ergebnis", ""},
     {"Image19", ControlKind::Picture, 100, 97, 25, 25, false, "", "answer_22.png"},

@@ -3,7 +3,11 @@
 
 Usage: backgrounds.py OUTDIR [NAME ...]
 Every picture is computed from numbers in this file and fixed random
-seeds, so the output is the same on every run.
+seeds, so the output is the same on every run.  Each is painted twice: at
+its own size and at twice that size ("bg_blau@2x.jpg", 740 x 310).  The
+painter works in the units of the 1x picture and only samples them twice as
+densely, with the same random draws, so the 2x picture is the same picture
+with finer detail; only the film grain is drawn anew per pixel.
 """
 import sys
 import os
@@ -11,11 +15,15 @@ import numpy as np
 from PIL import Image
 
 W, H = 370, 155
+K = 1  # samples per unit: 1 for the picture itself, 2 for its double size
 
 
 def grid(w, h):
-    y, x = np.mgrid[0:h, 0:w].astype(np.float64)
-    return x, y
+    """Pixel centres in units of the 1x picture."""
+    y, x = np.mgrid[0:h * K, 0:w * K].astype(np.float64)
+    if K == 1:
+        return x, y
+    return (x + 0.5) / K - 0.5, (y + 0.5) / K - 0.5
 
 
 def lerp(a, b, t):
@@ -27,15 +35,15 @@ def lerp(a, b, t):
 
 def smooth_noise(w, h, rng, scale, octaves=4):
     """Value noise made from bilinearly enlarged random grids."""
-    out = np.zeros((h, w))
+    out = np.zeros((h * K, w * K))
     amp, total = 1.0, 0.0
     for o in range(octaves):
         s = max(1, int(scale / (2 ** o)))
         gw, gh = w // s + 2, h // s + 2
         g = rng.random((gh, gw))
         img = Image.fromarray((g * 255).astype(np.uint8)).resize(
-            (gw * s, gh * s), Image.BICUBIC)
-        a = np.asarray(img, dtype=np.float64)[:h, :w] / 255.0
+            (gw * s * K, gh * s * K), Image.BICUBIC)
+        a = np.asarray(img, dtype=np.float64)[:h * K, :w * K] / 255.0
         out += a * amp
         total += amp
         amp *= 0.5
@@ -131,7 +139,7 @@ def bg_sonne():
 def bg_rot():
     rng = np.random.default_rng(4404)
     x, y = grid(W, H)
-    t = (y / H) ** 1.15
+    t = (np.maximum(y, 0) / H) ** 1.15
     rgb = lerp((104, 8, 14), (214, 110, 96), t)
     # slight side darkening for depth
     side = 1.0 - 0.10 * ((x - W / 2) / (W / 2)) ** 2
@@ -154,7 +162,12 @@ def bg_night():
     # a few faint stars, away from the text lines is not required
     stars = rng.random((H, W)) > 0.9975
     br = rng.random((H, W)) * 60 + 30
-    rgb += (stars * br)[..., None] * np.array([0.8, 0.85, 1.0])
+    if K == 1:
+        glow = stars * br
+    else:
+        # a star is one bright pixel with a fainter rim, not a block
+        glow = np.kron(stars * br, np.array([[1.0, 0.5], [0.5, 0.2]]))
+    rgb += glow[..., None] * np.array([0.8, 0.85, 1.0])
     rgb += (smooth_noise(W, H, rng, 60) * 5)[..., None]
     return finish(rgb, rng, grain=1.2)
 
@@ -166,18 +179,18 @@ def bg_paper():
     base = np.array([236, 222, 186], dtype=np.float64)
     n = smooth_noise(W, H, rng, 80, octaves=6)
     fine = smooth_noise(W, H, rng, 6, octaves=2)
-    rgb = np.broadcast_to(base, (H, W, 3)).copy()
+    rgb = np.broadcast_to(base, (H * K, W * K, 3)).copy()
     rgb += (n * 34)[..., None] * np.array([1.0, 1.0, 1.2])
     rgb += (fine * 10)[..., None]
     # fibres: short thin darker strokes
-    fib = np.zeros((H, W))
+    fib = np.zeros((H * K, W * K))
     for _ in range(260):
         fx, fy = rng.random() * W, rng.random() * H
         ln = rng.random() * 14 + 4
         a = rng.normal(0.0, 0.35)
-        for s in np.linspace(0, ln, int(ln * 2)):
-            px, py = int(fx + s * np.cos(a)), int(fy + s * np.sin(a))
-            if 0 <= px < W and 0 <= py < H:
+        for s in np.linspace(0, ln, int(ln * 2) * K):
+            px, py = int((fx + s * np.cos(a)) * K), int((fy + s * np.sin(a)) * K)
+            if 0 <= px < W * K and 0 <= py < H * K:
                 fib[py, px] += 1
     rgb -= (np.clip(fib, 0, 1) * 9)[..., None] * np.array([0.9, 1.0, 1.2])
     # a few stains
@@ -218,7 +231,7 @@ def about_strip():
     w, h = 410, 6
     x, y = grid(w, h)
     # a plain bright green line, barely rounded top to bottom
-    shade = np.array([0.96, 1.0, 1.0, 1.0, 0.96, 0.9])[y.astype(int)]
+    shade = np.interp(y, np.arange(6), [0.96, 1.0, 1.0, 1.0, 0.96, 0.9])
     rgb = np.array([54, 200, 46], dtype=np.float64) * shade[..., None]
     return finish(rgb, rng, grain=0.0)
 
@@ -236,13 +249,16 @@ PICTURES = {
 
 
 def main():
+    global K
     out = sys.argv[1]
     names = sys.argv[2:] or list(PICTURES)
     os.makedirs(out, exist_ok=True)
-    for name in names:
-        img = PICTURES[name]()
-        img.save(os.path.join(out, name), "JPEG", quality=90,
-                 progressive=False, optimize=False, subsampling=0)
+    for K, suffix in ((1, ""), (2, "@2x")):
+        for name in names:
+            img = PICTURES[name]()
+            stem, ext = os.path.splitext(name)
+            img.save(os.path.join(out, stem + suffix + ext), "JPEG", quality=90,
+                     progressive=False, optimize=False, subsampling=0)
 
 
 if __name__ == "__main__":

@@ -91,11 +91,17 @@ DESTDIR=$WORK/stage cmake --install "$build" --prefix /opt/quelvar-test >"$WORK/
 LC_ALL=C sort "$WORK/stage/opt/quelvar-test/share/quelvar/installed-files" >"$WORK/listed-stage"
 diff "$WORK/listed-stage" "$WORK/found-stage" >"$WORK/stage.diff" || fail "with DESTDIR, installed-files differs: $(cat "$WORK/stage.diff")"
 
+# Each size also for screens at twice the pixel density (the theme's "@2" folders).
 for size in 16 48; do
-    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quelvar.png
-    [ -f "$icon" ] || fail "no ${size}x${size}/apps/quelvar.png"
-    got=$(identify -format '%m %wx%h' "$icon" 2>&1) || fail "unreadable icon $icon: $got"
-    [ "$got" = "PNG ${size}x${size}" ] || fail "$icon is '$got', expected PNG ${size}x${size}"
+    for scale in 1 2; do
+        folder=${size}x${size}
+        [ "$scale" = 1 ] || folder=$folder@2
+        icon=$prefix/share/icons/hicolor/$folder/apps/quelvar.png
+        [ -f "$icon" ] || fail "no $folder/apps/quelvar.png"
+        got=$(identify -format '%m %wx%h' "$icon" 2>&1) || fail "unreadable icon $icon: $got"
+        want="PNG $((size * scale))x$((size * scale))"
+        [ "$got" = "$want" ] || fail "$icon is '$got', expected $want"
+    done
 done
 svg=$prefix/share/icons/hicolor/scalable/apps/quelvar.svg
 [ -f "$svg" ] || fail "no scalable/apps/quelvar.svg"

@@ -1,12 +1,15 @@
-// The compiled-in pictures: each decodes to its size with or without alpha, the files are
-// in the forms the decoder is built for, and damaged data gives an error, not a crash.
+// The compiled-in pictures: each decodes to its size with or without alpha, each comes at
+// twice its size drawn anew, the files are in the forms the decoder is built for, and
+// damaged data gives an error, not a crash.
 #include "platform/error.h"
 #include "platform/picture.h"
 #include "resources/embedded.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,7 +26,8 @@ struct Expected {
     bool alpha;
 };
 
-// Every picture the program carries (resources/CMakeLists.txt lists the same names).
+// Every picture the program carries at its own size (resources/CMakeLists.txt lists the
+// same names): icons 16 x 16 in the small controls and 22 x 22 in the large ones.
 const Expected kPictures[] = {
     {"bg_blau.jpg", 370, 155, false},      {"bg_paper.jpg", 370, 155, false},
     {"bg_vista.jpg", 370, 155, false},     {"bg_sonne.jpg", 370, 155, false},
@@ -33,18 +37,40 @@ const Expected kPictures[] = {
     {"menu_16.png", 16, 16, true},         {"menu_22.png", 22, 22, true},
     {"prev_16.png", 16, 16, true},         {"prev_22.png", 22, 22, true},
     {"next_16.png", 16, 16, true},         {"next_22.png", 22, 22, true},
-    {"answer_small.png", 18, 21, true},    {"answer_22.png", 22, 22, true},
+    {"answer_16.png", 16, 16, true},       {"answer_22.png", 22, 22, true},
     {"menu_design.png", 16, 16, true},     {"menu_close.png", 16, 16, true},
     {"app_16.png", 16, 16, true},          {"app_48.png", 48, 48, true},
     {"about_banner.jpg", 440, 80, false},  {"about_strip.jpg", 410, 6, false},
     {"about_logo.png", 128, 128, true},
 };
 
+// "copy_16.png" -> "copy_16@2x.png"
+std::string DoubleSizeName(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return name.substr(0, dot) + "@2x" + name.substr(dot);
+}
+
+// The pictures above and their 2x forms, at twice the size.
+struct NamedPicture {
+    std::string name;
+    int width;
+    int height;
+    bool alpha;
+};
+std::vector<NamedPicture> AllPictures() {
+    std::vector<NamedPicture> all;
+    for (const Expected& e : kPictures) {
+        all.push_back({e.name, e.width, e.height, e.alpha});
+        all.push_back({DoubleSizeName(e.name), e.width * 2, e.height * 2, e.alpha});
+    }
+    return all;
+}
+
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-std::vector<unsigned char> Bytes(const char* name) {
+std::vector<unsigned char> Bytes(std::string_view name) {
     const auto data = quelvar::EmbeddedFile(name);
     return {data.begin(), data.end()};
 }
@@ -85,7 +111,7 @@ JpegFrame FindFrame(const std::vector<unsigned char>& d) {
 }
 
 TEST(Pictures, EachDecodesToItsSize) {
-    for (const Expected& e : kPictures) {
+    for (const NamedPicture& e : AllPictures()) {
         SCOPED_TRACE(e.name);
         const auto data = quelvar::EmbeddedFile(e.name);
         ASSERT_FALSE(data.empty());
@@ -112,14 +138,73 @@ TEST(Pictures, EachDecodesToItsSize) {
     }
 }
 
+// A 2x picture is the same picture as its 1x one with detail of its own: averaged down it
+// gives the 1x picture back, and it is not the 1x picture with every pixel doubled (which
+// looks blocky on a screen at twice the density). Icons are drawn anew from vector forms,
+// so they differ clearly from a doubled grid; the painted pictures differ in fine detail.
+TEST(Pictures, EachComesAtTwiceItsSizeWithDetailOfItsOwn) {
+    for (const Expected& e : kPictures) {
+        SCOPED_TRACE(e.name);
+        const RawPicture one = DecodePicture(quelvar::EmbeddedFile(e.name));
+        const std::string twiceName = DoubleSizeName(e.name);
+        const auto twiceData = quelvar::EmbeddedFile(twiceName);
+        ASSERT_FALSE(twiceData.empty()) << twiceName;
+        const RawPicture two = DecodePicture(twiceData);
+        ASSERT_EQ(two.width, one.width * 2);
+        ASSERT_EQ(two.height, one.height * 2);
+        double halvedDifference = 0; // per channel, 0..255
+        double doubledDifference = 0;
+        std::size_t differingPixels = 0;
+        std::size_t seen = 0;
+        for (int y = 0; y < one.height; ++y) {
+            for (int x = 0; x < one.width; ++x) {
+                const auto at = [](const RawPicture& p, int px, int py, int c) {
+                    return int{p.rgba[(static_cast<std::size_t>(py) * p.width + px) * 4 + c]};
+                };
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx) {
+                            const int v = at(two, 2 * x + dx, 2 * y + dy, c);
+                            sum += v;
+                            doubledDifference += std::abs(v - at(one, x, y, c));
+                        }
+                    halvedDifference += std::abs(sum / 4.0 - at(one, x, y, c));
+                }
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx) {
+                        bool differs = false;
+                        for (int c = 0; c < 4; ++c)
+                            differs =
+                                differs || at(two, 2 * x + dx, 2 * y + dy, c) != at(one, x, y, c);
+                        differingPixels += differs ? 1 : 0;
+                    }
+                seen += 1;
+            }
+        }
+        halvedDifference /= static_cast<double>(seen) * 4;
+        doubledDifference /= static_cast<double>(seen) * 16;
+        const double differingShare = static_cast<double>(differingPixels) / (seen * 4.0);
+        if (e.alpha) {
+            // Outlines and curves lie elsewhere than on the doubled grid.
+            EXPECT_GT(doubledDifference, 1.0);
+            EXPECT_GT(differingShare, 0.2);
+        } else {
+            EXPECT_LT(halvedDifference, 4.0) << "not the same picture";
+            EXPECT_GT(differingShare, 0.5) << "mostly the doubled 1x picture";
+        }
+    }
+}
+
 TEST(Pictures, UnknownNameGivesNothing) {
     EXPECT_TRUE(quelvar::EmbeddedFile("bg_gruen.jpg").empty());
     EXPECT_TRUE(quelvar::EmbeddedFile("").empty());
     EXPECT_TRUE(quelvar::EmbeddedFile("app.svg").empty());
+    EXPECT_TRUE(quelvar::EmbeddedFile("app@2x.svg").empty());
 }
 
 TEST(Pictures, FilesAreBaselineJpegAndEightBitRgbaPng) {
-    for (const Expected& e : kPictures) {
+    for (const NamedPicture& e : AllPictures()) {
         SCOPED_TRACE(e.name);
         const auto d = Bytes(e.name);
         if (EndsWith(e.name, ".jpg")) {
