@@ -25,7 +25,7 @@ void TForm1::ChooseDesign(int number) {
     WriteDesign(*services_.hive, "Nr", std::to_string(number));
     const auto items = DesignItems();
     const QColor& color = number == 2 ? kMaroon : kWhite;
-    Image1->SetPicture(DesignHolder(number)->Picture());
+    Image1->AssignPicture(*DesignHolder(number));
     Label1->SetFontColor(color);
     Label2->SetFontColor(color);
     for (QAction* item : items)
@@ -61,7 +61,7 @@ void TForm1::StartupDesign() {
         Panel1->SetFontColor(kWhite);
         break;
     case 2:
-        Image1->SetPicture(DesignHolder(2)->Picture());
+        Image1->AssignPicture(*DesignHolder(2));
         Label1->SetFontColor(kMaroon);
         Label2->SetFontColor(kMaroon);
         choose(Paper1);
@@ -71,7 +71,7 @@ void TForm1::StartupDesign() {
     case 4:
     case 5:
     case 6:
-        Image1->SetPicture(DesignHolder(number)->Picture());
+        Image1->AssignPicture(*DesignHolder(number));
         choose(DesignItems()[number - 1]);
         Panel1->SetFontColor(kWhite);
         break;

@@ -167,7 +167,7 @@ void TForm1::Create() { FormCreate(); }
 void TForm1::FormCreate() {
     random_.Seed(services_.seed->Seed());
     CurrentDay = DayOfYear(services_.clock->Now());
-    Image8->SetPicture(Image1->Picture());
+    Image8->AssignPicture(*Image1);
     // A stored value that can't be used stops the settings steps; the day's verse is
     // shown all the same.
     Guarded([this] {

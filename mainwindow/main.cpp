@@ -100,10 +100,8 @@ int main(int argc, char** argv) {
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
 
-    QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(LoadPicture("app_16.png")));
-    icon.addPixmap(QPixmap::fromImage(LoadPicture("app_48.png")));
-    QApplication::setWindowIcon(icon);
+    // At 16 and 48 pixels, from their 2x pictures on a screen with a higher ratio.
+    QApplication::setWindowIcon(PictureIcon({"app_16.png", "app_48.png"}));
 
     HiveStore hive(HiveStore::DefaultPath(), [](const std::filesystem::path& keptAs) {
         ReportError("Die Einstellungsdatei war beschädigt und wurde als \"" + keptAs.string() +

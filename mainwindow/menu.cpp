@@ -11,7 +11,7 @@ void TForm1::BuildMenu() {
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Design1 = PopupMenu1->AddSubmenu(QStringLiteral("Hintergrundbild"));
-    Design1->menuAction()->setIcon(QIcon(QPixmap::fromImage(LoadPicture("menu_design.png"))));
+    Design1->menuAction()->setIcon(PictureIcon({"menu_design.png"}));
     Default1 = PopupMenu1->AddItem(QStringLiteral("Blau"), Design1);
     Paper1 = PopupMenu1->AddItem(QStringLiteral("Paper"), Design1);
     Vista1 = PopupMenu1->AddItem(QStringLiteral("Vista"), Design1);
@@ -29,7 +29,7 @@ void TForm1::BuildMenu() {
     Info1 = PopupMenu1->AddItem(QStringLiteral("Info..."));
     N2 = PopupMenu1->AddItem(QStringLiteral("-"));
     Hallo1 = PopupMenu1->AddItem(QStringLiteral("Schließen"));
-    Hallo1->setIcon(QIcon(QPixmap::fromImage(LoadPicture("menu_close.png"))));
+    Hallo1->setIcon(PictureIcon({"menu_close.png"}));
     N1 = PopupMenu1->AddItem(QStringLiteral("-"));
     UninstallQuelvar1 = PopupMenu1->AddItem(QStringLiteral("Quelvar deinstallieren"));
     const QList<QAction*> choices = {Default1, Paper1, Vista1, Sonne1,
