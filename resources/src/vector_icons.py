@@ -128,13 +128,13 @@ def book(size):
 # ------------------------------------------------------------ gear
 def gear(size):
     c = 7.5 if size == 16 else 10.5
-    ro, rb, rh = (7.1, 5.1, 1.9) if size == 16 else (10.1, 7.0, 2.6)
-    half_w = 2.1 if size == 16 else 2.8   # half width of a tooth
+    ro, rb, rh = (7.15, 5.3, 1.9) if size == 16 else (10.15, 7.4, 2.6)
+    half_w = 1.8 if size == 16 else 2.5   # half width of a tooth
     pts = []
     for k in range(8):
         th = math.radians(k * 45 - 90)
         ao = math.asin(half_w / ro)
-        ab = math.asin(half_w * 1.15 / rb)
+        ab = math.asin(half_w * 1.3 / rb)
         pts.append((rb, th - ab, "A"))
         pts.append((ro, th - ao, "L"))
         pts.append((ro, th + ao, "A0"))
