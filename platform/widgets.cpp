@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSet>
@@ -267,7 +268,9 @@ void TImage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     try {
         // Asked at every paint, so a window moved to a screen of another ratio follows it.
-        const qreal ratio = painter.device()->devicePixelRatioF();
+        // The engine's device is what is painted on: the window's backing store, or the
+        // picture that render() draws into.
+        const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
         const QImage& picture = PictureFor(ratio);
         if (!qFuzzyCompare(picture.devicePixelRatio(), ratio))
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
