@@ -65,8 +65,10 @@ wait_until 5 icons_shown scale2 92 200 "$ref2" 32 || fail "no small icons at sca
 # The picture above the verse (logical rows 0 to 15): the 2x picture to the pixel, and in
 # most pixels not the 1x picture doubled.
 n=$(pixels_apart "$SHOT" 0 0 "$ref2" 0 0 716 32 1)
+e2e_log "background at 2: $n pixels off the 2x picture"
 [ "$n" -le 20 ] || fail "the background is not the 2x picture: $n of 22912 pixels differ"
 n=$(pixels_apart "$SHOT" 0 0 "$nn" 0 0 716 32 0)
+e2e_log "background at 2: $n pixels off the 1x picture doubled"
 [ "$n" -gt 11456 ] || fail "the background looks like the 1x picture doubled: only $n of 22912 pixels differ"
 
 # The small copy, open and menu icons (logical 19,100 / 46,100 / 72,100, 16 x 16): their 2x
@@ -112,9 +114,11 @@ wait_until 5 icons_shown scale15 69 150 "$ref15" 24 || fail "no small icons at s
 
 # The verse is on the picture: many pixels of its band differ from the bare picture.
 n=$(pixels_apart "$SHOT" 23 24 "$ref15" 23 24 490 96 20)
+e2e_log "verse at 1.5: $n pixels of text"
 [ "$n" -gt 1500 ] || fail "no verse on the window at scale 1.5 ($n pixels of text)"
 # The picture above it is the 2x picture scaled down.
 n=$(pixels_apart "$SHOT" 0 0 "$ref15" 0 0 537 22 3)
+e2e_log "background at 1.5: $n pixels off the 2x picture scaled down"
 [ "$n" -le 600 ] || fail "the background at scale 1.5 is not the 2x picture scaled down ($n pixels off)"
 
 # The open icon (logical 46,100 is device 69,150, 24 x 24): the 2x picture scaled down
