@@ -70,13 +70,15 @@ public:
     QString key() const override { return QStringLiteral("QuelvarPictureIcon"); }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        // In logical pixels, from the pictures of the ratio Qt will ask for.
         QList<QSize> sizes;
         for (const std::string& name : names_)
-            sizes << Decode(name, 1).size();
+            sizes << LogicalSize(Decode(name, qApp->devicePixelRatio()));
         return sizes;
     }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return pixmap(size, mode, state).size();
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QPixmap shown = Render(size, QIcon::Normal, qApp->devicePixelRatio());
+        return shown.deviceIndependentSize().toSize();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         return Render(size, mode, 1);
@@ -98,6 +100,10 @@ public:
     }
 
 private:
+    static QSize LogicalSize(const QImage& image) {
+        return (QSizeF(image.size()) / image.devicePixelRatio()).toSize();
+    }
+
     const QImage& Decode(const std::string& name, qreal ratio) {
         const std::string chosen = PictureNameFor(name, ratio);
         auto found = decoded_.find(chosen);
@@ -111,10 +117,12 @@ private:
     QPixmap Render(const QSize& logical, QIcon::Mode mode, qreal ratio) {
         if (names_.empty() || logical.isEmpty())
             return {};
-        const std::string* best = nullptr;
+        ratio = ratio > 0 ? ratio : 1;
+        const QImage* best = nullptr;
         QSize bestSize;
         for (const std::string& name : names_) {
-            const QSize s = Decode(name, 1).size();
+            const QImage& picture = Decode(name, ratio);
+            const QSize s = LogicalSize(picture);
             const bool covers = s.width() >= logical.width() && s.height() >= logical.height();
             const bool bestCovers = best && bestSize.width() >= logical.width() &&
                                     bestSize.height() >= logical.height();
@@ -122,12 +130,11 @@ private:
             const int bestArea = bestSize.width() * bestSize.height();
             if (!best || (covers && (!bestCovers || area < bestArea)) ||
                 (!covers && !bestCovers && area > bestArea)) {
-                best = &name;
+                best = &picture;
                 bestSize = s;
             }
         }
-        ratio = ratio > 0 ? ratio : 1;
-        QImage image = Decode(*best, ratio);
+        QImage image = *best;
         const QSize target =
             (QSizeF(bestSize.boundedTo(logical)) * ratio).toSize().expandedTo(QSize(1, 1));
         if (image.size() != target)
