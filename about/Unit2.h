@@ -49,6 +49,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Return or Space on the focused link opens it; Escape closes the box.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Services services_;

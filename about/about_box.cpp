@@ -4,6 +4,7 @@
 #include "platform/guard.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -81,6 +82,8 @@ TAboutBox::TAboutBox(const Services& services, QWidget* parent)
     Label3 = MakeLabel(this, "Label3", 208, 188, 83, 13, QStringLiteral(QUELVAR_WEBSITE_HOST),
                        link, Qt::blue);
     Label3->setCursor(Qt::PointingHandCursor);
+    // The link is the one control the keyboard reaches, with Tab.
+    Label3->setFocusPolicy(Qt::TabFocus);
 
     GroupBox1 = new TGroupBox(QStringLiteral("Bibelübersetzung"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
@@ -139,6 +142,19 @@ void TAboutBox::mouseReleaseEvent(QMouseEvent* event) {
         Guarded([this] { FormClick(); });
     }
     QDialog::mouseReleaseEvent(event);
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (opens && focusWidget() == Label3 &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            Guarded([this] { Label3Click(); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace quelvar

@@ -10,6 +10,8 @@
 #include <array>
 #include <optional>
 
+class QKeyEvent;
+
 namespace quelvar {
 
 class TAboutBox;
@@ -169,6 +171,12 @@ private:
     // The picture holder and the menu item of design 1 to 6.
     TImage* DesignHolder(int number) const;
     std::array<QAction*, 6> DesignItems() const;
+    // Keyboard and screen-reader access (accessibility.cpp).
+    static void InstallAccessibility();
+    void SetUpKeyboard();
+    // Runs the command of a key that stands for a mouse action; false for other keys.
+    bool KeyCommand(const QKeyEvent& key);
+    QPoint KeyboardMenuPoint() const;
     void ShowLearningControls(bool on);
     void FocusReset();
     void StartupPosition();

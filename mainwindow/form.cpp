@@ -34,6 +34,8 @@ TForm1::TForm1(const Services& services, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       services_(services) {
+    // Before any control exists: a screen reader may ask about a control at once.
+    InstallAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kCaption));
     setFixedSize(kClientWidth, kClientHeight);
@@ -47,6 +49,7 @@ TForm1::TForm1(const Services& services, QWidget* parent)
     BuildControls();
     BuildMenu();
     Connect();
+    SetUpKeyboard();
     qApp->installEventFilter(this);
 }
 
@@ -312,8 +315,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         QWidget* target = focus && focus->window() == this ? focus : this;
         // Only the first delivery counts; the same key travelling up to parents doesn't.
         if (watched == target) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
+            const auto* keyEvent = static_cast<QKeyEvent*>(event);
+            const int key = keyEvent->key();
             Run([this, key] { FormKeyDown(key); });
+            if (KeyCommand(*keyEvent))
+                return true;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -41,7 +41,7 @@ void DesktopShell::Open(const std::string& address) {
 void SystemClipboard::SetText(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
-        throw Error("Zwischenablage kann nicht geöffnet werden");
+        throw Error(kClipboardError);
     clipboard->setText(FromCp1252(text));
 }
 

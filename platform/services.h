@@ -31,11 +31,14 @@ public:
     virtual void Open(const std::string& address) = 0;
 };
 
+// The error of a clipboard that can't be had, the same for every clipboard.
+inline constexpr const char* kClipboardError = "Zwischenablage kann nicht geöffnet werden";
+
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
     // Replaces the clipboard's content with the text (Windows-1252). Throws Error
-    // "Zwischenablage kann nicht geöffnet werden" when the clipboard can't be had.
+    // kClipboardError when the clipboard can't be had.
     virtual void SetText(const std::string& text) = 0;
 };
 

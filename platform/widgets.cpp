@@ -1,5 +1,6 @@
 #include "platform/widgets.h"
 
+#include "platform/accessible.h"
 #include "platform/error.h"
 #include "platform/picture.h"
 #include "resources/embedded.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSet>
+#include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -197,6 +199,13 @@ void HintTimer::Show() {
 
 Control::Control(QWidget* parent) : QWidget(parent), hint_(this) { setMouseTracking(true); }
 
+void Control::SetHint(const QString& hint) {
+    if (hint == hint_.Hint())
+        return;
+    hint_.SetHint(hint);
+    AnnounceNameChange(this);
+}
+
 void Control::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
     hint_.PointerMoved();
@@ -332,9 +341,13 @@ QStringList TLabel::Lines(int width) const {
 }
 
 void TLabel::SetCaption(const QString& caption) {
+    const bool changed = caption != caption_;
     caption_ = caption;
     AdjustBounds();
     update();
+    // A screen reader hears of the new text, such as the next verse.
+    if (changed)
+        AnnounceNameChange(this);
 }
 
 void TLabel::SetFontColor(const QColor& color) {
@@ -367,6 +380,12 @@ void TLabel::paintEvent(QPaintEvent*) {
         painter.drawText(left, top + baseline, line);
         top += lineHeight_;
     }
+    // A label that the keyboard can reach (a link) shows where the focus is.
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 // ---- panel
@@ -376,8 +395,11 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent), color_(palette().color(QPalet
 }
 
 void TPanel::SetCaption(const QString& caption) {
+    const bool changed = caption != caption_;
     caption_ = caption;
     update();
+    if (changed)
+        AnnounceNameChange(this);
 }
 
 void TPanel::SetFontColor(const QColor& color) {

@@ -60,7 +60,8 @@ class Control : public QWidget {
     Q_OBJECT
 public:
     explicit Control(QWidget* parent);
-    void SetHint(const QString& hint) { hint_.SetHint(hint); }
+    // A screen reader hears of the change (the hint names some icons).
+    void SetHint(const QString& hint);
     QString Hint() const { return hint_.Hint(); }
     HintTimer& HintTimerOf() { return hint_; }
     // The menu that a right click opens, at the pointer; none when null.

@@ -23,7 +23,7 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 
 void FakeClipboard::SetText(const std::string& t) {
     if (fail)
-        throw Error("Zwischenablage kann nicht geöffnet werden");
+        throw Error(kClipboardError);
     text = t;
 }
 

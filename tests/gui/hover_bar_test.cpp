@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QToolTip>
 
 #include <set>
@@ -207,8 +208,28 @@ TEST_F(HoverBar, OnlyTheLargeIconsAndTheLabelsCarryAHint) {
         SCOPED_TRACE(control->objectName().toStdString());
         EXPECT_EQ(static_cast<quelvar::Control*>(control)->Hint(), hint);
     }
-    EXPECT_EQ(kHintDelayMs, 500);
-    EXPECT_EQ(kHintShownMs, 2500);
+}
+
+TEST_F(HoverBar, AHintAppearsAfterTheRestAndGoesAfterItsTime) {
+    TForm1& f = Show();
+    MoveOverPicture();
+    // The large copy icon comes up under the pointer, which then rests there.
+    MoveOver("Image7");
+    QElapsedTimer rest;
+    rest.start();
+    ASSERT_TRUE(f.Image3->isVisible());
+    ASSERT_TRUE(WaitUntil([] { return QToolTip::isVisible(); }, 5000)) << "no hint came up";
+    const qint64 appeared = rest.elapsed();
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Vers kopieren"));
+    // Half a second of rest first (a coarse timer may end up to 5 % early).
+    EXPECT_GE(appeared, 450);
+    // It goes by itself while the pointer still rests, once it has been shown its time.
+    QElapsedTimer shown;
+    shown.start();
+    ASSERT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }, 10000)) << "the hint stayed";
+    EXPECT_GE(shown.elapsed(), 2300);
+    // Resting on, nothing comes back.
+    EXPECT_FALSE(WaitUntil([] { return QToolTip::isVisible(); }, 1000));
 }
 
 TEST_F(HoverBar, ALargeIconUnderThePointerCountsTheRestAndShowsItsHint) {

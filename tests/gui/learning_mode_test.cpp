@@ -131,7 +131,8 @@ TEST_F(LearningMode, TheListHoldsThePromptAndEveryReferenceInBibleOrder) {
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_FALSE(list->isEditable());
     EXPECT_EQ(list->maxVisibleItems(), 35);
-    EXPECT_FALSE(list->focusPolicy() & Qt::TabFocus);
+    // Tab reaches the list while it is shown, so that a keyboard user can answer.
+    EXPECT_TRUE(list->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(list->palette().color(QPalette::Text), QColor(Qt::blue));
     EXPECT_EQ(list->palette().color(QPalette::ButtonText), QColor(Qt::blue));
     EXPECT_EQ(list->view()->sizeHintForRow(1), 13);
