@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What a screen reader reads: the program on a session bus of its own with the
+# accessibility bus, read through AT-SPI as a screen reader reads it. The window is named
+# by its caption, the verse and the reference are readable text, and a new verse is
+# announced.
+source "$(dirname "$0")/lib.bash"
+e2e_start screen_reader "$@"
+
+reader=(/usr/bin/python3 "$QUELVAR_SOURCE_DIR/tests/e2e/screen_reader.py")
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
+[ -x /usr/libexec/at-spi-bus-launcher ] || skip "at-spi2-core is not installed"
+"${reader[0]}" -c 'import pyatspi' 2>/dev/null || skip "python3-pyatspi is not installed"
+
+# A session bus of its own; it starts the accessibility bus when it is first asked.
+dbus-daemon --session --nofork --nosyslog --print-address=3 3>"$WORK/bus" >"$WORK/dbus.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_until 10 test -s "$WORK/bus" || fail "the session bus did not start"
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$WORK/bus")
+export DBUS_SESSION_BUS_ADDRESS
+unset NO_AT_BRIDGE
+
+xdotool mousemove 0 0
+# As under a desktop with a screen reader running.
+start_app QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+W=$(wait_window "$MAIN_TITLE") || exit 1
+
+day=$(date +%-j)
+reference=$(awk -F'\t' -v day="$day" '$1 == day { print $2; exit }' "$QUELVAR_SOURCE_DIR/calendar/verses.tsv")
+text=$(awk -F'\t' -v day="$day" '$1 == day { print $3; exit }' "$QUELVAR_SOURCE_DIR/calendar/verses.tsv")
+[ -n "$text" ] || fail "no verse for day $day in verses.tsv"
+
+read_window() { "${reader[@]}" read "$MAIN_TITLE" >"$WORK/read" 2>"$WORK/read.err"; }
+# The verse as the window shows it now (the program may still be starting).
+shows_today() { read_window && grep -qxF "label	$text	$text" "$WORK/read"; }
+wait_until 20 shows_today || {
+    sed 's/^/    /' "$WORK/read" "$WORK/read.err" >&2
+    fail "the screen reader does not read today's verse"
+}
+e2e_log "read: $(tr '\t\n' '|;' <"$WORK/read")"
+head -n1 "$WORK/read" | grep -qxF "frame	$MAIN_TITLE" || fail "the window is not named by its caption"
+grep -qxF "label	$reference	$reference" "$WORK/read" || fail "no reference '$reference'"
+grep -qxF "image	Hintergrundbild	" "$WORK/read" || fail "the picture is not named"
+# Only what is on screen: the hidden icons and the spare backgrounds are not offered.
+[ "$(wc -l <"$WORK/read")" -eq 4 ] || fail "the window offers more than its picture, verse and reference"
+if grep -qv '	.' "$WORK/read"; then
+    fail "a control without a name: $(grep -v '	.' "$WORK/read")"
+fi
+
+# With the pointer over the picture the icons come up, named by their hints.
+client_geometry "$W"
+icons_read() {
+    # A free spot of the picture, away from the verse and the icons.
+    xdotool mousemove $((CX + 4 + RANDOM % 4)) $((CY + 88))
+    read_window && grep -qxF "push button	Vers kopieren	" "$WORK/read" &&
+        grep -qxF "push button	Vers in der Bibel aufschlagen	" "$WORK/read" &&
+        grep -qxF "push button	Menü	" "$WORK/read"
+}
+wait_until 10 icons_read || {
+    sed 's/^/    /' "$WORK/read" >&2
+    fail "the icons are not read as buttons named by their hints"
+}
+
+# A new verse is announced: the Right key draws one, and the date timer brings today's
+# back within a second. A draw of today's entry itself announces nothing: try again.
+xdotool windowactivate "$W" 2>/dev/null || true
+wait_until 5 is_active "$W" || fail "the window could not be activated"
+heard=""
+for _ in 1 2 3; do
+    "${reader[@]}" changes 4 xdotool key --window "$W" Right >"$WORK/heard" 2>"$WORK/heard.err" ||
+        fail "listening failed: $(cat "$WORK/heard.err")"
+    heard=$(grep -vxF "$text" "$WORK/heard" | grep -vxF "$reference" | head -n1)
+    [ -n "$heard" ] && break
+done
+[ -n "$heard" ] || fail "no new verse was announced: $(cat "$WORK/heard" "$WORK/heard.err")"
+cut -f3 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -qxF "$heard" ||
+    cut -f2 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -qxF "$heard" ||
+    fail "the announced name is no verse nor reference: $heard"
+grep -qxF "$text" "$WORK/heard" || fail "today's verse coming back was not announced"
+e2e_log "announced: $heard"
+e2e_log "passed"
