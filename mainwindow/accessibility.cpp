@@ -78,7 +78,7 @@ QPoint TForm1::KeyboardMenuPoint() const {
     return MenuIconPoint(OuterPosition());
 }
 
-bool TForm1::KeyCommand(const QKeyEvent &key) {
+bool TForm1::KeyCommand(const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     const int code = key.key();
     const bool menu = (code == Qt::Key_Menu && modifiers == Qt::NoModifier) ||

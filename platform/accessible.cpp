@@ -8,7 +8,7 @@
 namespace quelvar {
 namespace {
 
-std::span<const AccessibleControl> &Table() {
+std::span<const AccessibleControl>& Table() {
     static std::span<const AccessibleControl> table;
     return table;
 }
@@ -17,62 +17,62 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool Named(const QObject *object, std::string_view name) {
+bool Named(const QObject* object, std::string_view name) {
     return object->objectName() == QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // A control of the same window, by its object name.
-QWidget *Sibling(const QWidget *widget, std::string_view name) {
-    const QWidget *parent = widget->parentWidget();
+QWidget* Sibling(const QWidget* widget, std::string_view name) {
+    const QWidget* parent = widget->parentWidget();
     if (!parent)
         return nullptr;
-    return parent->findChild<QWidget *>(
+    return parent->findChild<QWidget*>(
         QLatin1String(name.data(), static_cast<qsizetype>(name.size())),
         Qt::FindDirectChildrenOnly);
 }
 
-bool Covered(const QWidget *widget, const AccessibleControl &row) {
+bool Covered(const QWidget* widget, const AccessibleControl& row) {
     if (row.coveredBy.empty())
         return false;
-    const QWidget *cover = Sibling(widget, row.coveredBy);
+    const QWidget* cover = Sibling(widget, row.coveredBy);
     return cover && !cover->isHidden();
 }
 
-QString Caption(const QWidget *widget) {
-    if (const auto *label = qobject_cast<const TLabel *>(widget))
+QString Caption(const QWidget* widget) {
+    if (const auto* label = qobject_cast<const TLabel*>(widget))
         return label->Caption();
-    if (const auto *panel = qobject_cast<const TPanel *>(widget))
+    if (const auto* panel = qobject_cast<const TPanel*>(widget))
         return panel->Caption();
     return {};
 }
 
-QString HintOf(const QWidget *widget) {
-    const auto *control = qobject_cast<const Control *>(widget);
+QString HintOf(const QWidget* widget) {
+    const auto* control = qobject_cast<const Control*>(widget);
     return control ? control->Hint() : QString();
 }
 
 // Whether a window offers the control to a screen reader: shown, not covered, and with
 // something to tell.
-bool Offered(const QWidget *child) {
+bool Offered(const QWidget* child) {
     if (child->isWindow() || child->isHidden())
         return false;
-    const AccessibleControl *row = AccessibleRowOf(child);
+    const AccessibleControl* row = AccessibleRowOf(child);
     return !row || (!Covered(child, *row) && !AccessibleName(child).isEmpty());
 }
 
 // A window or control of the table. The row is looked up whenever it is needed, so an
 // interface made before the control had its name still finds it.
 class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterface {
-  public:
-    ControlInterface(QWidget *widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+public:
+    ControlInterface(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
     QAccessible::Role role() const override {
-        const AccessibleControl *row = Row();
+        const AccessibleControl* row = Row();
         return row ? row->role : QAccessibleWidget::role();
     }
 
     QString text(QAccessible::Text t) const override {
-        const AccessibleControl *row = Row();
+        const AccessibleControl* row = Row();
         if (!row)
             return QAccessibleWidget::text(t);
         switch (t) {
@@ -90,7 +90,7 @@ class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterfa
 
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        const AccessibleControl *row = Row();
+        const AccessibleControl* row = Row();
         if (row && Covered(widget(), *row))
             s.invisible = true;
         return s;
@@ -99,36 +99,36 @@ class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterfa
     // Only what a window shows is offered: the hidden icons and the spare pictures are not.
     int childCount() const override { return static_cast<int>(Children().size()); }
 
-    QAccessibleInterface *child(int index) const override {
-        const QList<QWidget *> children = Children();
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = Children();
         if (index < 0 || index >= children.size())
             return nullptr;
         return QAccessible::queryAccessibleInterface(children[index]);
     }
 
-    int indexOfChild(const QAccessibleInterface *child) const override {
+    int indexOfChild(const QAccessibleInterface* child) const override {
         if (!child)
             return -1;
-        return static_cast<int>(Children().indexOf(qobject_cast<QWidget *>(child->object())));
+        return static_cast<int>(Children().indexOf(qobject_cast<QWidget*>(child->object())));
     }
 
-    void *interface_cast(QAccessible::InterfaceType t) override {
-        const AccessibleControl *row = Row();
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        const AccessibleControl* row = Row();
         if (t == QAccessible::TextInterface && row && row->nameFrom == NameFrom::Caption)
-            return static_cast<QAccessibleTextInterface *>(this);
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(t);
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        const AccessibleControl *row = Row();
+        const AccessibleControl* row = Row();
         if (row && row->press != Press::None && !names.contains(pressAction()))
             names.prepend(pressAction());
         return names;
     }
 
-    void doAction(const QString &name) override {
-        const AccessibleControl *row = Row();
+    void doAction(const QString& name) override {
+        const AccessibleControl* row = Row();
         if (!row || name != pressAction() || row->press == Press::None) {
             QAccessibleWidget::doAction(name);
             return;
@@ -136,14 +136,14 @@ class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterfa
         // A control that is not on screen can't be pressed.
         if (widget()->isHidden())
             return;
-        auto *self = qobject_cast<Control *>(widget());
+        auto* self = qobject_cast<Control*>(widget());
         switch (row->press) {
         case Press::Click:
             if (self)
                 emit self->Click();
             break;
         case Press::ClickOf:
-            if (auto *target = qobject_cast<Control *>(Sibling(widget(), row->pressTarget)))
+            if (auto* target = qobject_cast<Control*>(Sibling(widget(), row->pressTarget)))
                 emit target->Click();
             break;
         case Press::Hover:
@@ -156,7 +156,7 @@ class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterfa
     }
 
     // The readable text of a label or panel: its caption.
-    void selection(int, int *startOffset, int *endOffset) const override {
+    void selection(int, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = 0;
     }
     int selectionCount() const override { return 0; }
@@ -175,42 +175,42 @@ class ControlInterface : public QAccessibleWidget, public QAccessibleTextInterfa
     }
     int characterCount() const override { return static_cast<int>(Readable().size()); }
     QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint &) const override { return -1; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int *startOffset, int *endOffset) const override {
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
         *startOffset = *endOffset = offset;
         return {};
     }
 
-  private:
-    const AccessibleControl *Row() const { return AccessibleRowOf(widget()); }
+private:
+    const AccessibleControl* Row() const { return AccessibleRowOf(widget()); }
     // A control that is not on screen tells nothing.
     bool Silent() const { return !widget()->isWindow() && widget()->isHidden(); }
     QString Readable() const { return AccessibleName(widget()); }
 
-    QList<QWidget *> Children() const {
-        QList<QWidget *> children;
-        for (QObject *object : widget()->children())
-            if (auto *child = qobject_cast<QWidget *>(object); child && Offered(child))
+    QList<QWidget*> Children() const {
+        QList<QWidget*> children;
+        for (QObject* object : widget()->children())
+            if (auto* child = qobject_cast<QWidget*>(object); child && Offered(child))
                 children << child;
         return children;
     }
 };
 
-bool IsTableWindow(const QWidget *widget) {
+bool IsTableWindow(const QWidget* widget) {
     if (!widget->isWindow())
         return false;
-    for (const AccessibleControl &row : Table())
+    for (const AccessibleControl& row : Table())
         if (row.control.empty() && Named(widget, row.window))
             return true;
     return false;
 }
 
-QAccessibleInterface *Factory(const QString &, QObject *object) {
-    auto *widget = qobject_cast<QWidget *>(object);
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (qobject_cast<Control *>(widget) || qobject_cast<TPanel *>(widget))
+    if (qobject_cast<Control*>(widget) || qobject_cast<TPanel*>(widget))
         return new ControlInterface(widget, QAccessible::Client);
     if (IsTableWindow(widget))
         return new ControlInterface(widget, QAccessible::Window);
@@ -226,12 +226,12 @@ void InstallAccessibleControls(std::span<const AccessibleControl> table) {
     QAccessible::installFactory(Factory);
 }
 
-const AccessibleControl *AccessibleRowOf(const QWidget *widget) {
+const AccessibleControl* AccessibleRowOf(const QWidget* widget) {
     if (!widget)
         return nullptr;
-    const QWidget *window = widget->window();
+    const QWidget* window = widget->window();
     const bool isWindow = widget == window;
-    for (const AccessibleControl &row : Table()) {
+    for (const AccessibleControl& row : Table()) {
         if (!Named(window, row.window))
             continue;
         if (isWindow ? row.control.empty() : (!row.control.empty() && Named(widget, row.control)))
@@ -240,8 +240,8 @@ const AccessibleControl *AccessibleRowOf(const QWidget *widget) {
     return nullptr;
 }
 
-QString AccessibleName(const QWidget *widget) {
-    const AccessibleControl *row = AccessibleRowOf(widget);
+QString AccessibleName(const QWidget* widget) {
+    const AccessibleControl* row = AccessibleRowOf(widget);
     if (!row)
         return widget->accessibleName();
     if (!widget->isWindow() && (widget->isHidden() || Covered(widget, *row)))
@@ -261,16 +261,16 @@ QString AccessibleName(const QWidget *widget) {
     return {};
 }
 
-std::function<void(QObject *)> &Listener() {
-    static std::function<void(QObject *)> listener;
+std::function<void(QObject*)>& Listener() {
+    static std::function<void(QObject*)> listener;
     return listener;
 }
 
-void SetAnnouncementListener(std::function<void(QObject *control)> listener) {
+void SetAnnouncementListener(std::function<void(QObject* control)> listener) {
     Listener() = std::move(listener);
 }
 
-void AnnounceNameChange(QObject *control) {
+void AnnounceNameChange(QObject* control) {
     if (Listener())
         Listener()(control);
     // Without a screen reader the toolkit passes nothing on; the control's interface is

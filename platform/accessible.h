@@ -48,15 +48,15 @@ struct AccessibleControl {
 void InstallAccessibleControls(std::span<const AccessibleControl> table);
 
 // The row of a window or control, or null.
-const AccessibleControl *AccessibleRowOf(const QWidget *widget);
+const AccessibleControl* AccessibleRowOf(const QWidget* widget);
 
 // The name a screen reader is given for the control now.
-QString AccessibleName(const QWidget *widget);
+QString AccessibleName(const QWidget* widget);
 
 // Tells a screen reader that what a control says has changed.
-void AnnounceNameChange(QObject *control);
+void AnnounceNameChange(QObject* control);
 // Tests hear each announcement here as well, with or without a screen reader; an empty
 // function removes the listener.
-void SetAnnouncementListener(std::function<void(QObject *control)> listener);
+void SetAnnouncementListener(std::function<void(QObject* control)> listener);
 
 } // namespace quelvar

@@ -19,18 +19,18 @@ namespace {
 struct Told {
     QAccessible::Role role;
     QString name;
-    auto operator<=>(const Told &) const = default;
+    auto operator<=>(const Told&) const = default;
 };
 
 // What a screen reader is offered below an interface: control name → role and name.
-std::map<std::string, Told> Offered(QObject *object) {
+std::map<std::string, Told> Offered(QObject* object) {
     std::map<std::string, Told> offered;
-    QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(object);
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(object);
     EXPECT_NE(parent, nullptr);
     if (!parent)
         return offered;
     for (int i = 0; i < parent->childCount(); ++i) {
-        QAccessibleInterface *child = parent->child(i);
+        QAccessibleInterface* child = parent->child(i);
         EXPECT_NE(child, nullptr);
         if (!child)
             continue;
@@ -42,13 +42,13 @@ std::map<std::string, Told> Offered(QObject *object) {
     return offered;
 }
 
-Told TellsAbout(QObject *object) {
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+Told TellsAbout(QObject* object) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     EXPECT_NE(iface, nullptr);
     return iface ? Told{iface->role(), iface->text(QAccessible::Name)} : Told{};
 }
 
-std::ostream &operator<<(std::ostream &out, const Told &t) {
+std::ostream& operator<<(std::ostream& out, const Told& t) {
     return out << "role 0x" << std::hex << static_cast<int>(t.role) << std::dec << " \""
                << t.name.toStdString() << "\"";
 }
@@ -64,13 +64,13 @@ const std::string kLinkBase =
     std::string("http://") + QUELVAR_BIBLE_HOST + "/go.php?lang={de}&bible={LUT}&ref=";
 
 class Access : public FormTest {
-  protected:
+protected:
     // The window shown and active at 300, 200, with the pointer off it.
-    TForm1 &Show() {
+    TForm1& Show() {
         QCursor::setPos(QPoint(1, 1));
         Store(kPositionLeftKey, "WertLeft", "300");
         Store(kPositionTopKey, "WertTop", "200");
-        TForm1 &f = Start();
+        TForm1& f = Start();
         f.show();
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
@@ -78,8 +78,8 @@ class Access : public FormTest {
         f.ShowVerse();
         return f;
     }
-    void Press(QWidget *control) {
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+    void Press(QWidget* control) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
         ASSERT_NE(iface, nullptr);
         ASSERT_NE(iface->actionInterface(), nullptr);
         ASSERT_TRUE(iface->actionInterface()->actionNames().contains(
@@ -93,7 +93,7 @@ constexpr auto kText = QAccessible::StaticText;
 constexpr auto kButton = QAccessible::Button;
 
 TEST_F(Access, TheWindowOffersWhatItShowsWithRoleAndName) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     const Told picture{QAccessible::Graphic, QStringLiteral("Hintergrundbild")};
     const Told verse{kText, TextOf(4)};
     const Told reference{kText, ReferenceOf(4)};
@@ -105,7 +105,7 @@ TEST_F(Access, TheWindowOffersWhatItShowsWithRoleAndName) {
     const Told prompt{QAccessible::ComboBox, QStringLiteral("Der Vers steht in...?")};
     const Told picked{QAccessible::ComboBox, QStringLiteral("Matthäus 5, 28")};
     struct State {
-        const char *name;
+        const char* name;
         std::function<void()> reach;
         std::map<std::string, Told> offered;
     };
@@ -181,7 +181,7 @@ TEST_F(Access, TheWindowOffersWhatItShowsWithRoleAndName) {
           {"Image18", {kButton, QStringLiteral("Antwort zeigen")}},
           {"Panel1", {kText, QStringLiteral("Falsch")}}}},
     };
-    for (const State &s : states) {
+    for (const State& s : states) {
         SCOPED_TRACE(s.name);
         s.reach();
         EXPECT_EQ(Offered(&f), s.offered);
@@ -202,19 +202,19 @@ TEST_F(Access, TheWindowOffersWhatItShowsWithRoleAndName) {
 }
 
 TEST_F(Access, TheVerseIsReadableTextAndItsChangeIsAnnounced) {
-    TForm1 &f = Show();
-    QAccessibleTextInterface *text =
+    TForm1& f = Show();
+    QAccessibleTextInterface* text =
         QAccessible::queryAccessibleInterface(f.Label1)->textInterface();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(0, text->characterCount()), TextOf(4));
     EXPECT_EQ(text->characterCount(), TextOf(4).size());
 
-    std::vector<QObject *> events;
-    SetAnnouncementListener([&](QObject *control) { events.push_back(control); });
+    std::vector<QObject*> events;
+    SetAnnouncementListener([&](QObject* control) { events.push_back(control); });
     struct Unlisten {
         ~Unlisten() { SetAnnouncementListener({}); }
     } unlisten;
-    auto announced = [&](QObject *object) {
+    auto announced = [&](QObject* object) {
         return std::count(events.begin(), events.end(), object);
     };
     CurrentDay = 50;
@@ -236,7 +236,7 @@ TEST_F(Access, TheVerseIsReadableTextAndItsChangeIsAnnounced) {
 }
 
 TEST_F(Access, PressingAControlDoesWhatItsClickDoes) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     f.Lernmodusein1Click();
     // A small icon is pressed as its large one.
     Press(f.Image7);
@@ -264,7 +264,7 @@ TEST_F(Access, PressingAControlDoesWhatItsClickDoes) {
 }
 
 TEST_F(Access, TheAboutBoxTellsEveryLabelPictureAndTheLink) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     f.Info1Click();
     const std::map<std::string, Told> expected = {
         {"Image1", {QAccessible::Graphic, QStringLiteral("Blaues Banner mit hellem Lichtstreif")}},
@@ -291,11 +291,11 @@ TEST_F(Access, TheAboutBoxTellsEveryLabelPictureAndTheLink) {
 // ---- keys
 
 TEST_F(Access, MenuKeyAndShiftF10OpenTheMenuAtTheIconsPlaceOrAtThePointer) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     std::vector<QPoint> points;
-    f.SetPopupFunction([&](const QPoint &at) { points.push_back(at); });
+    f.SetPopupFunction([&](const QPoint& at) { points.push_back(at); });
     struct Case {
-        const char *name;
+        const char* name;
         bool learning, pointerOver;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -307,7 +307,7 @@ TEST_F(Access, MenuKeyAndShiftF10OpenTheMenuAtTheIconsPlaceOrAtThePointer) {
         {"Menu, learning, list focused", true, false, Qt::Key_Menu, Qt::NoModifier},
         {"Shift+F10, learning, pointer over", true, true, Qt::Key_F10, Qt::ShiftModifier},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.learning && !f.Lernmodusein1->isChecked()) {
             f.Lernmodusein1Click();
@@ -338,7 +338,7 @@ TEST_F(Access, MenuKeyAndShiftF10OpenTheMenuAtTheIconsPlaceOrAtThePointer) {
 }
 
 TEST_F(Access, CtrlCCopiesAsTheCopyIconDoesInBothModes) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     const std::string expected = Verses[4].Text.str() + " (R\xF6mer 13, 8)";
     QTest::keyClick(&f, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard.text, expected);
@@ -368,7 +368,7 @@ TEST_F(Access, CtrlCCopiesAsTheCopyIconDoesInBothModes) {
 }
 
 TEST_F(Access, ReturnAndEnterOpenTheVerseInBothModesAndTheArrowsKeepTheirRole) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     const std::string link = kLinkBase + "{R\xF6mer13,8}";
     for (bool learning : {false, true}) {
         SCOPED_TRACE(learning ? "learning mode, list focused" : "normal mode");
@@ -406,7 +406,7 @@ TEST_F(Access, ReturnAndEnterOpenTheVerseInBothModesAndTheArrowsKeepTheirRole) {
 }
 
 TEST_F(Access, InTheLearningModeTabReachesTheList) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     QTest::keyClick(&f, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), &f); // no list to reach
     f.Lernmodusein1Click();
@@ -419,7 +419,7 @@ TEST_F(Access, InTheLearningModeTabReachesTheList) {
 }
 
 TEST_F(Access, InTheAboutBoxTabReachesTheLinkReturnOrSpaceOpensItEscapeCloses) {
-    TForm1 &f = Show();
+    TForm1& f = Show();
     f.Info1Click();
     about->activateWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == about; }));
