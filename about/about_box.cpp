@@ -1,5 +1,6 @@
 #include "about/Unit2.h"
 
+#include "build_info.h"
 #include "mainwindow/Unit1.h"
 #include "platform/guard.h"
 

@@ -1,5 +1,6 @@
 #include "mainwindow/command_line.h"
 
+#include "build_info.h"
 #include "calendar/verses.h"
 #include "platform/cp1252.h"
 

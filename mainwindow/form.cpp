@@ -1,6 +1,7 @@
 // The main window: its controls, start-up, display and close.
 #include "mainwindow/Unit1.h"
 
+#include "build_info.h"
 #include "calendar/verses.h"
 #include "mainwindow/layout.h"
 #include "platform/guard.h"

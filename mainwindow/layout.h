@@ -1,5 +1,7 @@
 #pragma once
 // The main window's layout, like a form file: every control with its place and look.
+#include "window_titles.h"
+
 #include <string_view>
 
 namespace quelvar {
@@ -20,8 +22,6 @@ inline constexpr int kClientHeight = 125;
 inline constexpr int kLayoutLeft = 663;
 inline constexpr int kLayoutTop = 116;
 inline constexpr int kLabel1Width = 328;
-inline constexpr const char* kCaption = "Zozevo vid Udovo";
-inline constexpr const char* kLearningCaption = "Quelvar - Lernmodus";
 inline constexpr const char* kVerseHint = "Vers in der Bibel aufschlagen";
 
 // In creation order, which is stacking order: a later control lies above an earlier one.

@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/qt_services.h"
 #include "platform/registry.h"
+#include "window_titles.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quelvar"));
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setDesktopFileName(QStringLiteral("quelvar"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -2,6 +2,7 @@
 // menu items "Webseite" and "Schließen".
 #include "mainwindow/Unit1.h"
 
+#include "build_info.h"
 #include "calendar/verses.h"
 #include "platform/qt_text.h"
 

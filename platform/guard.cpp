@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/qt_text.h"
+#include "window_titles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,7 +16,7 @@ ErrorBoxFunction& CurrentBox() {
 } // namespace
 
 void ShowStandardErrorBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Quelvar"), FromUtf8(text),
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), FromUtf8(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

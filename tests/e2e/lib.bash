@@ -15,12 +15,13 @@ set -uo pipefail
 
 SCREEN_W=1280
 SCREEN_H=800
-MAIN_TITLE='Zozevo vid Udovo'
-LEARN_TITLE='Quelvar - Lernmodus'
 CLIENT_W=358
 CLIENT_H=125
 
 QUELVAR_SOURCE_DIR=${QUELVAR_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+# The window titles: APP_TITLE (error boxes), MAIN_TITLE, LEARN_TITLE.
+# shellcheck source=../../mainwindow/window_titles.env
+source "$QUELVAR_SOURCE_DIR/mainwindow/window_titles.env"
 E2E_PIDS=()
 APP_PID=""
 APP_LOG=""

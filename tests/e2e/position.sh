@@ -14,13 +14,13 @@ write_position() {
 # Waits for the error box "Quelvar", saves a screenshot and answers it with Return.
 answer_error_box() {
     local box
-    box=$(wait_window Quelvar) || exit 1
+    box=$(wait_window "$APP_TITLE") || exit 1
     shot "$1" >/dev/null || exit 1
     [ -z "$(find_window "$MAIN_TITLE")" ] || fail "the main window is on screen before the error box is answered"
     xdotool windowactivate --sync "$box" 2>/dev/null || true
     wait_until 3 is_active "$box" || true
     xdotool key Return
-    wait_until 5 window_gone Quelvar || fail "the error box did not close on Return"
+    wait_until 5 window_gone "$APP_TITLE" || fail "the error box did not close on Return"
 }
 
 close_and_wait() {

@@ -1,6 +1,8 @@
 // Autostart at log-on, the about box and removing the program, from the main window.
 #include "fixture.h"
 
+#include "build_info.h"
+
 #include "settings/autostart.h"
 #include "settings/settings.h"
 

@@ -2,6 +2,8 @@
 // access keys, and the menu items "Webseite" and "Schließen".
 #include "fixture.h"
 
+#include "build_info.h"
+
 #include "calendar/verses.h"
 #include "mainwindow/command_line.h"
 #include "platform/cp1252.h"
