@@ -48,6 +48,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Return or Space on the focused link opens it; Escape closes the box.
     void keyPressEvent(QKeyEvent* event) override;

@@ -137,6 +137,12 @@ void TAboutBox::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
+// The second press of a double-click starts no second click.
+void TAboutBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressed_ = false;
+    event->accept();
+}
+
 void TAboutBox::mouseReleaseEvent(QMouseEvent* event) {
     if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         pressed_ = false;

@@ -86,6 +86,8 @@ void TForm1::BuildControls() {
         if (c.name == "Label2") {
             Timer1 = new QTimer(this);
             Timer1->setInterval(10000);
+            // A coarse timer may fire up to 5 % early or late; the icons hide at 10 s.
+            Timer1->setTimerType(Qt::PreciseTimer);
         }
     }
     auto image = [this](const char* name) { return findChild<TImage*>(QLatin1String(name)); };
@@ -267,6 +269,9 @@ void TForm1::showEvent(QShowEvent* event) {
     if (shownOnce_)
         return;
     shownOnce_ = true;
+    // The program's name for taskbars and panels that show icon names; the caption is
+    // the window's own.
+    SetIconName(this, QString::fromUtf8(kApplicationTitle));
     // The outer size is known only once the window manager has framed the window, which
     // may take a while on a busy machine, and a frame added around a window that stays
     // put sends no event; so the place is looked at every 50 ms until then.
@@ -314,6 +319,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         QWidget* focus = QApplication::focusWidget();
         QWidget* target = focus && focus->window() == this ? focus : this;
+        // The dropped-down list is a popup window of its own; its keys are the list's.
+        if (QWidget* popup = QApplication::activePopupWidget();
+            popup && popup->parentWidget() == ComboBox1)
+            target = popup->focusWidget() ? popup->focusWidget() : popup;
         // Only the first delivery counts; the same key travelling up to parents doesn't.
         if (watched == target) {
             const auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -45,6 +45,8 @@ void TForm1::Lernmodusaus1Click() {
 }
 
 void TForm1::FocusReset() {
+    // A list that loses the keyboard focus closes when it is dropped down.
+    ComboBox1->hidePopup();
     // Through the panel, so that the keyboard focus leaves the list for the window.
     Panel1->show();
     Panel1->setFocus();

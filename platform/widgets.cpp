@@ -9,6 +9,7 @@
 #include <QIconEngine>
 #include <QStyle>
 #include <QStyleOption>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
@@ -20,6 +21,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <map>
@@ -167,6 +170,24 @@ QIcon PictureIcon(std::initializer_list<std::string_view> names) {
     return QIcon(new PictureIconEngine(std::move(list)));
 }
 
+void SetIconName(QWidget* window, const QString& name) {
+    window->setWindowIconText(name);
+    // Qt sets only the newer _NET_WM_ICON_NAME; panels that read the older WM_ICON_NAME
+    // would show the caption.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !window->windowHandle())
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const QByteArray latin1 = name.toLatin1();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window->winId()), XCB_ATOM_WM_ICON_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
+                        latin1.constData());
+    xcb_flush(connection);
+}
+
 // ---- hints
 
 HintTimer::HintTimer(QWidget* owner) : QObject(owner), owner_(owner) {
@@ -216,6 +237,12 @@ void Control::mousePressEvent(QMouseEvent* event) {
     event->accept();
     hint_.Stop();
     pressed_ = event->button() == Qt::LeftButton;
+}
+
+void Control::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    hint_.Stop();
+    pressed_ = false;
 }
 
 void Control::mouseReleaseEvent(QMouseEvent* event) {
@@ -438,9 +465,32 @@ public:
 private:
     int height_;
 };
+
+// Drop-down lists drop down below their box (above it at the bottom of the screen) with
+// as many rows as they are told to show. Some styles instead open a pick-only list as a
+// menu over the box, as tall as the screen allows, whatever the number of rows.
+class DropDownStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* ListStyle() {
+    static QStyle* style = [] {
+        auto* s = new DropDownStyle;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
 } // namespace
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+    setStyle(ListStyle());
     setEditable(false);
     setFocusPolicy(Qt::ClickFocus); // no part in tabbing
     auto* list = new QListView(this);

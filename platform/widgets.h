@@ -17,6 +17,11 @@
 
 namespace quelvar {
 
+// Gives a top-level window the name that taskbars and panels show for it, beside its
+// caption: _NET_WM_ICON_NAME and, under X11, WM_ICON_NAME. Call once its native window
+// exists (from its first show event).
+void SetIconName(QWidget* window, const QString& name);
+
 // Decodes a compiled-in picture by file name; throws Error when it is missing or damaged.
 QImage LoadPicture(std::string_view name);
 
@@ -77,6 +82,8 @@ signals:
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a double-click: a click is one click, so it starts none.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
