@@ -4,6 +4,7 @@
 #include "build_info.h"
 #include "calendar/verses.h"
 #include "mainwindow/layout.h"
+#include "platform/display.h"
 #include "platform/guard.h"
 #include "platform/qt_text.h"
 #include "settings/settings.h"
@@ -248,6 +249,8 @@ QSize TForm1::OuterSize() const {
 }
 
 void TForm1::PlaceWindow() {
+    if (!WindowPositionsKnown())
+        return; // the compositor places the window
     QPoint target;
     if (centerOnShow_)
         target = CenteredPosition(QGuiApplication::primaryScreen()->virtualGeometry().size(),
@@ -297,6 +300,10 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::FormClose() {
+    // A native Wayland window can't know its place: nothing false is stored, the stored
+    // place stays.
+    if (!WindowPositionsKnown())
+        return;
     const QPoint position = OuterPosition();
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     if (IsUnstoredSpot(position, OuterSize().height(), screenHeight))

@@ -4,6 +4,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/notification.h"
 #include "mainwindow/single_instance.h"
+#include "platform/display.h"
 #include "platform/guard.h"
 #include "platform/process.h"
 #include "platform/qt_services.h"
@@ -59,22 +60,16 @@ int main(int argc, char** argv) {
     using namespace quelvar;
     if (argc > 1)
         return RunCommandLine(argc, argv);
-    const auto isSet = [](const char* name) {
-        const char* value = std::getenv(name);
-        return value && *value;
-    };
-    const bool x11 = isSet("DISPLAY");
-    const bool wayland = isSet("WAYLAND_DISPLAY");
-    if (!x11 && !wayland && !std::getenv("QT_QPA_PLATFORM")) {
-        std::fputs("Quelvar braucht eine grafische Oberfläche: weder DISPLAY noch "
-                   "WAYLAND_DISPLAY ist gesetzt.\n",
-                   stderr);
+    // X11 where DISPLAY is set, even under Wayland (through XWayland, where the window can
+    // stand where it was closed); native Wayland with WAYLAND_DISPLAY alone or when
+    // QT_QPA_PLATFORM=wayland asks for it. A platform that can't start is told in German.
+    const DisplayChoice display =
+        ChooseDisplay(DisplayEnvironment::FromProcess(), DisplayProbes::System());
+    if (!display.error.empty()) {
+        std::fprintf(stderr, "%s\n", display.error.c_str());
         return 1;
     }
-    // Under Wayland the window is placed through XWayland, where it can stand where it
-    // was closed.
-    if (x11 && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_QPA_PLATFORM", display.platform.c_str(), 1);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
