@@ -4,7 +4,6 @@
 // per call to the file named by QV_FRAME_LOG:
 //   frame <ns> <kind> <drawable> <width>x<height>
 // Nothing in the recorded program is changed.
-#define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -35,6 +34,7 @@ static void note(const char* kind, uint32_t drawable, unsigned w, unsigned h) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[128];
+    // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling): bounded by sizeof line; glibc has no snprintf_s
     int n = snprintf(line, sizeof line, "frame %lld %s %u %ux%u\n",
                      (long long)now.tv_sec * 1000000000LL + now.tv_nsec, kind, drawable, w, h);
     if (n > 0 && write(log_fd, line, (size_t)n) < 0)

@@ -78,7 +78,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path folder = argv[1];
-    const int count = argc == 3 ? std::atoi(argv[2]) : 1000;
+    int count = 1000;
+    if (argc == 3) {
+        char* end = nullptr;
+        const long given = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || given < 1 || given > 1000000) {
+            std::fprintf(stderr, "bench_hive: the count must be a number from 1 to 1000000\n");
+            return 2;
+        }
+        count = static_cast<int>(given);
+    }
     HiveStore hive(folder / "quelvar" / "registry.reg");
     Seed(hive);
 

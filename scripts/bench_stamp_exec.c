@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[64];
+    // NOLINTNEXTLINE(clang-analyzer-security.insecureAPI.DeprecatedOrUnsafeBufferHandling): bounded by sizeof line; glibc has no snprintf_s
     int n = snprintf(line, sizeof line, "start %lld\n",
                      (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
     if (fd < 0 || write(fd, line, (size_t)n) != n)
