@@ -112,18 +112,18 @@ DisplayChoice ChooseDisplay(const DisplayEnvironment& environment, const Display
         return {{},
                 "Quelvar braucht eine grafische Oberfläche: weder DISPLAY noch "
                 "WAYLAND_DISPLAY ist gesetzt."};
+    // The first that can start; the later ones are not asked, which keeps the start short.
     DisplayChoice choice;
     std::string obstacles;
     for (const std::string& entry : candidates) {
         const std::string obstacle = Obstacle(entry, environment, probes);
         if (obstacle.empty()) {
-            choice.platform += (choice.platform.empty() ? "" : ";") + entry;
-        } else {
-            obstacles += (obstacles.empty() ? "" : "; ") + obstacle;
+            choice.platform = entry;
+            return choice;
         }
+        obstacles += (obstacles.empty() ? "" : "; ") + obstacle;
     }
-    if (choice.platform.empty())
-        choice.error = "Quelvar kann keine grafische Oberfläche öffnen: " + obstacles + ".";
+    choice.error = "Quelvar kann keine grafische Oberfläche öffnen: " + obstacles + ".";
     return choice;
 }
 

@@ -29,7 +29,7 @@ struct DisplayProbes {
 };
 
 struct DisplayChoice {
-    // For QT_QPA_PLATFORM: the platforms that can start, best first, separated by ';'.
+    // For QT_QPA_PLATFORM: the first platform that can start.
     std::string platform;
     // Empty when one can start; otherwise the German message for the user.
     std::string error;

@@ -41,11 +41,11 @@ TEST(DisplayChoice, XWhereDisplayIsSetWaylandOtherwiseOrOnRequest) {
         std::string platform;
     } cases[] = {
         {Env(":0", ""), "xcb"},
-        // Under a Wayland desktop with XWayland: X first, Wayland as the fallback.
-        {Env(":0", "wayland-0"), "xcb;wayland"},
+        // Under a Wayland desktop with XWayland: X first.
+        {Env(":0", "wayland-0"), "xcb"},
         {Env("", "wayland-0"), "wayland"},
         {Env("", "/run/user/1000/wayland-0"), "wayland"},
-        // An X server that does not answer: Wayland alone.
+        // An X server that does not answer: Wayland.
         {Env(":7", "wayland-0"), "wayland"},
         // QT_QPA_PLATFORM chooses, with its options, keeping only what can start.
         {Env(":0", "wayland-0", "wayland"), "wayland"},
