@@ -327,15 +327,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         QWidget* focus = QApplication::focusWidget();
         QWidget* target = focus && focus->window() == this ? focus : this;
         // The dropped-down list is a popup window of its own; its keys are the list's.
-        if (QWidget* popup = QApplication::activePopupWidget();
-            popup && popup->parentWidget() == ComboBox1)
+        QWidget* popup = QApplication::activePopupWidget();
+        const bool inOpenList = popup && popup->parentWidget() == ComboBox1;
+        if (inOpenList)
             target = popup->focusWidget() ? popup->focusWidget() : popup;
         // Only the first delivery counts; the same key travelling up to parents doesn't.
         if (watched == target) {
             const auto* keyEvent = static_cast<QKeyEvent*>(event);
             const int key = keyEvent->key();
             Run([this, key] { FormKeyDown(key); });
-            if (KeyCommand(*keyEvent))
+            // The window's key commands are not for the open list, where Return picks.
+            if (!inOpenList && KeyCommand(*keyEvent))
                 return true;
         }
     }

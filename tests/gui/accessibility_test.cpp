@@ -2,6 +2,8 @@
 // control, the events that announce a new verse, and the keys that do what the mouse does.
 #include "fixture.h"
 
+#include "build_info.h"
+
 #include "calendar/verses.h"
 #include "platform/accessible.h"
 #include "platform/qt_text.h"
