@@ -4,6 +4,7 @@
 #include "mainwindow/command_line.h"
 #include "mainwindow/notification.h"
 #include "mainwindow/single_instance.h"
+#include "platform/config_home.h"
 #include "platform/display.h"
 #include "platform/guard.h"
 #include "platform/process.h"
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
     SystemOsVersion osVersion;
     Services services;
     services.hive = &hive;
-    services.autostartDir = ConfigHome() / "autostart";
+    // Without a configuration folder there is no autostart folder either (never one
+    // relative to the working folder).
+    if (const std::filesystem::path configHome = ConfigHome(); !configHome.empty())
+        services.autostartDir = configHome / "autostart";
     services.clock = &clock;
     services.seed = &seed;
     services.shell = &shell;

@@ -15,4 +15,7 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // Windows-1252 form.
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
+// True for well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 } // namespace quelvar

@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 
-#include <cstdlib>
 #include <time.h>
 
 namespace quelvar {
@@ -43,14 +42,6 @@ void SystemClipboard::SetText(const std::string& text) {
     if (!clipboard)
         throw Error(kClipboardError);
     clipboard->setText(FromCp1252(text));
-}
-
-std::filesystem::path ConfigHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : "/") / ".config";
 }
 
 } // namespace quelvar

@@ -34,7 +34,4 @@ public:
     std::optional<OsVersionInfo> Query() override { return CurrentOsVersion(); }
 };
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}
-std::filesystem::path ConfigHome();
-
 } // namespace quelvar

@@ -1,10 +1,7 @@
 #include "settings/autostart.h"
 
 #include "platform/error.h"
-
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/file_io.h"
 
 namespace quelvar {
 namespace {
@@ -28,31 +25,6 @@ std::string EscapeValue(const std::string& text) {
     return out;
 }
 
-bool WriteAtomically(const std::filesystem::path& path, const std::string& text) {
-    const std::string temporary = path.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const char* data = text.data();
-    std::size_t left = text.size();
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
-}
-
 } // namespace
 
 bool AutostartValueExists(const std::filesystem::path& folder, const std::string& name) {
@@ -67,7 +39,7 @@ void WriteAutostart(const std::filesystem::path& folder, const std::string& name
     std::filesystem::create_directories(folder, error);
     const auto path = EntryPath(folder, name);
     if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error)) ||
-        !WriteAtomically(path, AutostartEntryText(command)))
+        ReplaceFile(path, AutostartEntryText(command), {.mode = 0644}) != 0)
         throw Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
 }
 

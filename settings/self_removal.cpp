@@ -1,10 +1,9 @@
 #include "settings/self_removal.h"
 
 #include "platform/error.h"
+#include "platform/file_io.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quelvar {
 
@@ -19,16 +18,6 @@ std::filesystem::path ScriptPathFor(const std::filesystem::path& executable,
 
 namespace {
 
-std::string DoublePercent(const std::string& path) {
-    std::string out;
-    for (char c : path) {
-        out += c;
-        if (c == '%')
-            out += '%';
-    }
-    return out;
-}
-
 std::string SingleQuoted(const std::string& path) {
     std::string out = "'";
     for (char c : path) {
@@ -41,15 +30,6 @@ std::string SingleQuoted(const std::string& path) {
 }
 
 } // namespace
-
-std::string BatchScriptText(const std::string& executable, const std::string& script) {
-    const std::string p = "\"" + DoublePercent(executable) + "\"";
-    const std::string b = "\"" + DoublePercent(script) + "\"";
-    return ":1\r\n"
-           "Erase " + p + "\r\n"
-           "If exist " + p + " Goto 1\r\n"
-           "Erase " + b + "\r\n";
-}
 
 std::string ShellScriptText(const std::string& executable, const std::string& script) {
     const std::string p = SingleQuoted(executable);
@@ -102,24 +82,10 @@ std::string IoErrorText(int windowsCode) {
 }
 
 void WriteScript(const std::filesystem::path& path, const std::string& text) {
-    auto fail = [](int error) { throw Error(IoErrorText(WindowsErrorCode(error))); };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
-    if (fd < 0)
-        fail(errno);
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            const int error = errno;
-            ::close(fd);
-            fail(error);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::close(fd) != 0)
-        fail(errno);
+    // The name itself is replaced: a link standing there goes, what it leads to stays.
+    const int error = ReplaceFile(path, text, {.mode = 0700});
+    if (error != 0)
+        throw Error(IoErrorText(WindowsErrorCode(error)));
 }
 
 } // namespace quelvar

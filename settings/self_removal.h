@@ -11,15 +11,12 @@ namespace quelvar {
 std::filesystem::path ScriptPathFor(const std::filesystem::path& executable,
                                     const std::string& extension);
 
-// The Windows batch form: four lines, each ended by CR LF. A % in a path is doubled so the
-// command interpreter takes it literally.
-std::string BatchScriptText(const std::string& executable, const std::string& script);
-
 // The POSIX sh form: tries to delete the executable while it exists, a bounded number of
 // times with a pause between, then deletes itself. Paths stand in single quotes.
 std::string ShellScriptText(const std::string& executable, const std::string& script);
 
-// Writes the script, replacing a file of that name. Throws Error with the input/output
+// Writes the script through the one file-writing helper, replacing a file or link of that
+// name (never writing through a link). Throws Error with the input/output
 // error's text ("Dateizugriff verweigert", ...) when it can't be created, written or closed.
 void WriteScript(const std::filesystem::path& path, const std::string& text);
 

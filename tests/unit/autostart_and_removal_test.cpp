@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -299,26 +301,6 @@ TEST(SelfRemoval, ScriptLiesBesideTheExecutableUnderItsName) {
             << c.executable;
 }
 
-TEST(SelfRemoval, BatchScriptByteForByte) {
-    EXPECT_EQ(quelvar::BatchScriptText("C:\\Tools\\Quelvar.exe", "C:\\Tools\\Quelvar.bat"),
-              ":1\r\n"
-              "Erase \"C:\\Tools\\Quelvar.exe\"\r\n"
-              "If exist \"C:\\Tools\\Quelvar.exe\" Goto 1\r\n"
-              "Erase \"C:\\Tools\\Quelvar.bat\"\r\n");
-    EXPECT_EQ(quelvar::BatchScriptText("C:\\Program Files\\My Tools\\Quelvar.exe",
-                                       "C:\\Program Files\\My Tools\\Quelvar.bat"),
-              ":1\r\n"
-              "Erase \"C:\\Program Files\\My Tools\\Quelvar.exe\"\r\n"
-              "If exist \"C:\\Program Files\\My Tools\\Quelvar.exe\" Goto 1\r\n"
-              "Erase \"C:\\Program Files\\My Tools\\Quelvar.bat\"\r\n");
-    // In a batch file "%" starts a variable; doubled, it stands for itself.
-    EXPECT_EQ(quelvar::BatchScriptText("C:\\100%\\Quelvar", "C:\\100%\\Quelvar.bat"),
-              ":1\r\n"
-              "Erase \"C:\\100%%\\Quelvar\"\r\n"
-              "If exist \"C:\\100%%\\Quelvar\" Goto 1\r\n"
-              "Erase \"C:\\100%%\\Quelvar.bat\"\r\n");
-}
-
 TEST(SelfRemoval, IoErrorTexts) {
     struct Case {
         int code;
@@ -375,12 +357,9 @@ TEST_F(ScriptFile, FailuresGiveTheInputOutputErrorText) {
         {"missing folder", dir_ / "missing" / "quelvar.sh", "Ung\xc3\xbcltiger Dateiname"},
         {"folder is a file", dir_ / "file" / "quelvar.sh", "Ung\xc3\xbcltiger Dateiname"},
         {"a folder at the path", dir_ / "folder.sh", "Dateizugriff verweigert"},
-        {"the disk is full", "/dev/full", "E/A-Fehler 112"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.path == "/dev/full" && !fs::exists("/dev/full"))
-            continue;
         try {
             quelvar::WriteScript(c.path, "#!/bin/sh\nrm -f x\n");
             ADD_FAILURE() << "no error";
@@ -388,6 +367,27 @@ TEST_F(ScriptFile, FailuresGiveTheInputOutputErrorText) {
             EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
+}
+
+// A full disk (here: a file size limit, which binds root too) is an input/output error,
+// and no part of the script and no temporary file stays.
+TEST_F(ScriptFile, AFullDiskLeavesNothing) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = 16;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    std::string message;
+    try {
+        quelvar::WriteScript(dir_ / "quelvar.sh", std::string(4096, '#'));
+    } catch (const quelvar::Error& error) {
+        message = error.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message.rfind("E/A-Fehler ", 0), 0u) << message;
+    EXPECT_TRUE(Names(dir_).empty());
 }
 
 // The shell form of the script, run for real with /bin/sh.

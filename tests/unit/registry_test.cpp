@@ -1,6 +1,8 @@
 // The registry hive: its REGEDIT4 file format, the store's safe saves (locking, atomic
 // replacement, damaged files) and the accessor the program reads its settings through.
+#include "platform/config_home.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/registry.h"
 
 #include "tests/unit_support/files.h"
@@ -25,6 +27,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -467,6 +470,71 @@ TEST(HiveStore, DefaultPathFollowsXdgConfigHome) {
     }
 }
 
+// One rule for the configuration folder: never relative to the working folder, never "/".
+TEST(ConfigHome, TakesTheFirstAbsoluteSource) {
+    const struct {
+        const char* xdg;
+        const char* home;
+        const char* account;
+        const char* expected;
+    } cases[] = {
+        {"/srv/einstellungen", "/home/anna", "/home/konto", "/srv/einstellungen"},
+        {nullptr, "/home/anna", "/home/konto", "/home/anna/.config"},
+        {"", "/home/anna", "/home/konto", "/home/anna/.config"},
+        {"relativ/einstellungen", "/home/anna", "/home/konto", "/home/anna/.config"},
+        {nullptr, nullptr, "/home/konto", "/home/konto/.config"},
+        {nullptr, "", "/home/konto", "/home/konto/.config"},
+        {nullptr, "anna", "/home/konto", "/home/konto/.config"},
+        {nullptr, ".", "/home/konto", "/home/konto/.config"},
+        {"/", "/", "/home/konto", "/home/konto/.config"},
+        {"//", "/./", "/home/konto", "/home/konto/.config"},
+        {nullptr, nullptr, "", ""},
+        {nullptr, "", "/", ""},
+        {"x", "y", "z", ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quelvar::ChooseConfigHome(c.xdg, c.home, c.account), fs::path(c.expected))
+            << (c.xdg ? c.xdg : "(unset)") << " | " << (c.home ? c.home : "(unset)") << " | "
+            << (c.account ? c.account : "(unset)");
+}
+
+// The process's own rule: HOME empty, unset or relative falls back to the account's home.
+TEST(ConfigHome, FallsBackToTheAccountsHome) {
+    EnvGuard guard({"XDG_CONFIG_HOME", "HOME"});
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountHome = account->pw_dir;
+    const fs::path expected = accountHome.size() > 1 && accountHome[0] == '/'
+                                  ? fs::path(accountHome) / ".config"
+                                  : fs::path();
+    EnvGuard::Set("XDG_CONFIG_HOME", std::nullopt);
+    for (const std::optional<std::string>& home :
+         {std::optional<std::string>(), std::optional<std::string>(""),
+          std::optional<std::string>("relativ"), std::optional<std::string>("/")}) {
+        EnvGuard::Set("HOME", home);
+        EXPECT_EQ(quelvar::ConfigHome(), expected) << home.value_or("(unset)");
+        EXPECT_EQ(HiveStore::DefaultPath(),
+                  expected.empty() ? fs::path() : expected / "quelvar" / "registry.reg")
+            << home.value_or("(unset)");
+    }
+}
+
+// A store without a place (no configuration folder) holds nothing and writes nowhere.
+TEST(HiveStore, WithoutAPlaceNothingIsWritten) {
+    TempDir dir;
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    HiveStore store{fs::path()};
+    RegistryAccessor registry(store);
+    EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", true));
+    EXPECT_EQ(ErrorOf([&] { registry.WriteString("Nr", "1"); }), Msg(kSetDataError, "Nr"));
+    EXPECT_FALSE(store.Modify([](HiveData& hive) { return hive.keys.try_emplace("A").second; }));
+    EXPECT_EQ(store.Load(), HiveData{});
+    fs::current_path(before);
+    EXPECT_TRUE(Names(dir.path()).empty());
+}
+
 TEST(HiveStore, ChecksAndReadsCreateNothing) {
     TempDir dir;
     const fs::path config = dir / "config";
@@ -676,7 +744,7 @@ TEST(HiveStore, KilledWriterLeavesOldOrNewFile) {
         last = n;
         for (const auto& name : Names(dir.path()))
             ASSERT_TRUE(name == "registry.reg" || name == "registry.reg.lock" ||
-                        name == "registry.reg.tmp")
+                        quelvar::IsTemporaryNameOf(name, "registry.reg"))
                 << "round " << round << ": stray file " << name;
     }
     // The next save clears a temporary file a killed writer left behind.

@@ -1,0 +1,80 @@
+#pragma once
+// The registry hive's data and its file format: REGEDIT4 text.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quelvar {
+
+enum RegType : std::uint32_t {
+    kRegNone = 0,
+    kRegSz = 1,
+    kRegExpandSz = 2,
+    kRegBinary = 3,
+    kRegDword = 4,
+    kRegMultiSz = 7,
+};
+
+// One value as the registry holds it: its type and its raw data. A REG_SZ or
+// REG_EXPAND_SZ value's data is its UTF-8 text followed by its terminating NUL.
+struct RegValue {
+    std::uint32_t type = kRegSz;
+    std::string data;
+    bool operator==(const RegValue&) const = default;
+};
+
+// Key and value names compare without regard to ASCII case, as in the registry.
+struct NoCaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+
+// One key: its values by name. Keys are stored by their full path below
+// HKEY_CURRENT_USER ("Software\Quelvar\Design"), every parent key present as well.
+struct RegKey {
+    std::map<std::string, RegValue, NoCaseLess> values;
+    bool operator==(const RegKey&) const = default;
+};
+
+struct HiveData {
+    std::map<std::string, RegKey, NoCaseLess> keys;
+    bool operator==(const HiveData&) const = default;
+};
+
+// The file's text could not be read as a hive; the message names the line.
+class HiveParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    // The message becomes "Zeile <line>: <reason>".
+    HiveParseError(std::size_t line, const std::string& reason);
+    // The 1-based line of the fault; 0 when not known.
+    std::size_t Line() const { return line_; }
+
+private:
+    std::size_t line_ = 0;
+};
+
+// REGEDIT4 text (UTF-8): "REGEDIT4", blank line, then [HKEY_CURRENT_USER\path] sections
+// with "name"="text", "name"=dword:0000002a, "name"=hex:01,02, "name"=hex(N):... lines;
+// @ is the default value. Comments (;) and blank lines are allowed; long hex lines may be
+// continued with a trailing backslash. Keys outside HKEY_CURRENT_USER are an error.
+HiveData ParseHive(std::string_view text);
+// Throws std::invalid_argument for a hive the format cannot hold: a name with a line
+// break, or a key path that is empty or has an empty part.
+std::string SerializeHive(const HiveData& hive);
+
+// A key path below HKEY_CURRENT_USER: not empty, no empty part (so no leading, trailing
+// or doubled backslash).
+bool IsValidKeyPath(std::string_view path);
+// Adds the key and all its missing parents; true when anything was added.
+bool AddKeyWithParents(HiveData& hive, const std::string& path);
+const RegKey* FindKey(const HiveData& hive, const std::string& path);
+const RegValue* FindValue(const HiveData& hive, const std::string& path, const std::string& name);
+// True when the key or anything below it is there.
+bool HasTree(const HiveData& hive, const std::string& path);
+// Removes the key and everything below it; true when anything was removed.
+bool RemoveTree(HiveData& hive, const std::string& path);
+
+} // namespace quelvar
