@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/qt_services.h"
 #include "platform/registry.h"
+#include "settings/settings.h"
 #include "window_titles.h"
 
 #include <QApplication>
@@ -100,10 +101,16 @@ int main(int argc, char** argv) {
     // At 16 and 48 pixels, from their 2x pictures on a screen with a higher ratio.
     QApplication::setWindowIcon(PictureIcon({"app_16.png", "app_48.png"}));
 
-    HiveStore hive(HiveStore::DefaultPath(), [](const std::filesystem::path& keptAs) {
-        ReportError("Die Einstellungsdatei war beschädigt und wurde als \"" + keptAs.string() +
-                    "\" aufbewahrt; Quelvar beginnt mit leeren Einstellungen");
-    });
+    HiveStore hive(
+        HiveStore::DefaultPath(),
+        [](const std::filesystem::path& keptAs) {
+            ReportError("Die Einstellungsdatei war beschädigt und wurde als \"" +
+                        keptAs.string() +
+                        "\" aufbewahrt; Quelvar beginnt mit leeren Einstellungen");
+        },
+        [](const std::filesystem::path& file, HiveStore::Unusable why) {
+            ReportError(UnusableSettingsMessage(file, why));
+        });
     SystemClock clock;
     CounterSeed seed;
     DesktopShell shell;

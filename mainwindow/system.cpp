@@ -62,14 +62,11 @@ void TForm1::UninstallQuelvar1Click() {
     const bool yes = question_ ? question_(text, caption) : AskYesNo(this, text, caption);
     if (!yes)
         return;
-    DeleteSettingsKey(*services_.hive, "Quelvar");
-    // Nothing of the program stays behind: a settings file left with empty keys goes too.
-    services_.hive->RemoveIfEmpty();
-    DeleteAutostart(services_.autostartDir, "Quelvar");
+    // Checked first: when the removal cannot finish, nothing is deleted.
+    const std::filesystem::path script =
+        RemoveQuelvar(*services_.hive, services_.autostartDir, services_.process->OwnPath(),
+                      services_.dpkgInfoDir);
     // The program ends here; nothing is stored on the way out.
-    const std::filesystem::path executable = services_.process->OwnPath();
-    const std::filesystem::path script = ScriptPathFor(executable, ".sh");
-    WriteScript(script, ShellScriptText(executable.string(), script.string()));
     services_.process->StartHidden(script);
     services_.process->ExitNow(0);
 }

@@ -4,16 +4,33 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace quelvar {
 
+std::filesystem::path ProgramPathFromProcLink(const std::filesystem::path& reported) {
+    static constexpr std::string_view kDeleted = " (deleted)";
+    const std::string& text = reported.native();
+    if (!text.ends_with(kDeleted))
+        return reported;
+    struct stat st {};
+    // A file of that very name is the program.
+    if (::lstat(reported.c_str(), &st) == 0)
+        return reported;
+    std::filesystem::path plain(text.substr(0, text.size() - kDeleted.size()));
+    if (::stat(plain.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return plain;
+    return reported;
+}
+
 std::filesystem::path PosixProcess::OwnPath() {
     std::error_code error;
     auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : path;
+    return error ? std::filesystem::path() : ProgramPathFromProcLink(path);
 }
 
 void PosixProcess::StartHidden(const std::filesystem::path& script) {

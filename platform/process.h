@@ -3,6 +3,11 @@
 
 namespace quelvar {
 
+// The program's path from what /proc/self/exe reports. After an upgrade in place the
+// running file is gone and the report ends in " (deleted)"; when a file stands at the path
+// without that ending (the new program), that path is the program's.
+std::filesystem::path ProgramPathFromProcLink(const std::filesystem::path& reported);
+
 // The process services on a POSIX system.
 class PosixProcess : public Process {
 public:

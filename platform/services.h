@@ -63,6 +63,8 @@ public:
 struct Services {
     HiveStore* hive = nullptr;
     std::filesystem::path autostartDir; // the folder of the log-on start entries
+    // The package manager's file lists: a program listed there is not removed by itself.
+    std::filesystem::path dpkgInfoDir = "/var/lib/dpkg/info";
     Clock* clock = nullptr;
     SeedSource* seed = nullptr;
     Shell* shell = nullptr;

@@ -1,13 +1,50 @@
 #include "settings/autostart.h"
 
+#include "platform/cp1252.h"
 #include "platform/error.h"
 #include "platform/file_io.h"
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
 
 namespace quelvar {
 namespace {
 
-std::filesystem::path EntryPath(const std::filesystem::path& folder, const std::string& name) {
-    return folder / (name + ".desktop");
+namespace fs = std::filesystem;
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+// The entries of the folder whose name is "<name>.desktop" in any case (a value of that
+// name, as the registry compares names), whatever each is; the exact spelling first.
+std::vector<fs::path> Entries(const fs::path& folder, const std::string& name) {
+    std::vector<fs::path> found;
+    // No folder at all (no configuration folder): never one relative to the working folder.
+    if (folder.empty())
+        return found;
+    const std::string wanted = name + ".desktop";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        if (EqualNoCase(it->path().filename().string(), wanted))
+            found.push_back(it->path());
+    std::sort(found.begin(), found.end(), [&](const fs::path& a, const fs::path& b) {
+        const bool exactA = a.filename() == wanted;
+        const bool exactB = b.filename() == wanted;
+        return exactA != exactB ? exactA : a < b;
+    });
+    return found;
+}
+
+bool IsFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(path, error));
 }
 
 // The escapes of a desktop entry's string values.
@@ -28,27 +65,37 @@ std::string EscapeValue(const std::string& text) {
 } // namespace
 
 bool AutostartValueExists(const std::filesystem::path& folder, const std::string& name) {
-    std::error_code error;
     // Whatever it holds, even a folder of that name, counts as on.
-    return std::filesystem::exists(std::filesystem::symlink_status(EntryPath(folder, name), error));
+    return !Entries(folder, name).empty();
 }
 
 void WriteAutostart(const std::filesystem::path& folder, const std::string& name,
                     const std::string& command) {
+    const auto failure = [&] {
+        return Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
+    };
+    const std::string text = AutostartEntryText(command);
+    // An entry that is not UTF-8 is refused by the desktops: it would never start.
+    if (folder.empty() || !IsValidUtf8(text))
+        throw failure();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const auto path = EntryPath(folder, name);
-    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error)) ||
-        ReplaceFile(path, AutostartEntryText(command), {.mode = 0644}) != 0)
-        throw Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
+    // An entry of that name in another case is the one replaced: never a second one.
+    const std::vector<fs::path> entries = Entries(folder, name);
+    const fs::path path = entries.empty() ? folder / (name + ".desktop") : entries.front();
+    if (IsFolder(path) || ReplaceFile(path, text, {.mode = 0644}) != 0)
+        throw failure();
 }
 
 void DeleteAutostart(const std::filesystem::path& folder, const std::string& name) {
+    if (folder.empty())
+        return;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const auto path = EntryPath(folder, name);
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
-        std::filesystem::remove(path, error);
+    // Each spelling goes; a link goes, never what it leads to; a folder stays.
+    for (const fs::path& entry : Entries(folder, name))
+        if (!IsFolder(entry))
+            std::filesystem::remove(entry, error);
 }
 
 std::string QuoteExecArgument(const std::string& path) {

@@ -6,6 +6,16 @@
 
 namespace quelvar {
 
+class HiveStore;
+
+// Where the package manager keeps the lists of the files of each installed package.
+inline constexpr const char* kDpkgInfoDir = "/var/lib/dpkg/info";
+
+// The message for a program that belongs to an installed package.
+inline constexpr const char* kInstalledByPackageMessage =
+    "Quelvar wurde mit der Paketverwaltung installiert und kann nur mit ihr entfernt werden: "
+    "„sudo apt remove quelvar“";
+
 // The executable's path with its extension (from the file name's last dot on) replaced by
 // the given one; a file name without a dot gets it appended.
 std::filesystem::path ScriptPathFor(const std::filesystem::path& executable,
@@ -19,6 +29,36 @@ std::string ShellScriptText(const std::string& executable, const std::string& sc
 // name (never writing through a link). Throws Error with the input/output
 // error's text ("Dateizugriff verweigert", ...) when it can't be created, written or closed.
 void WriteScript(const std::filesystem::path& path, const std::string& text);
+
+// True when the executable is one of the files of the package "quelvar" as dpkg lists
+// them (<dpkgInfoDir>/quelvar.list or quelvar:<arch>.list).
+bool InstalledByPackage(const std::filesystem::path& executable,
+                        const std::filesystem::path& dpkgInfoDir);
+// Why the file could not be deleted by this process (an errno value); 0 when it can, or
+// when there is nothing to delete. Looks at the folder's rights, the sticky bit and the
+// immutable and append-only flags; changes nothing.
+int WhyNotDeletable(const std::filesystem::path& file);
+// Throws Error when the removal could not finish: for a packaged program the message
+// naming the package manager's command, for a program that cannot be deleted (or a
+// script that cannot be made beside it) the input/output error the script write gives.
+void CheckRemovable(const std::filesystem::path& executable,
+                    const std::filesystem::path& dpkgInfoDir);
+
+// The list of installed files an install into a prefix puts beside the program:
+// <folder of the executable>/../share/quelvar/installed-files.
+std::filesystem::path InstalledFilesList(const std::filesystem::path& executable);
+// Removes the files the list names that still exist and may be removed: regular files and
+// links (the link itself) whose folder lies below the install prefix, never a folder, never
+// the program itself; then the emptied share/quelvar folder. A missing list: nothing.
+void RemoveInstalledFiles(const std::filesystem::path& executable);
+
+// The removal after the user's Yes, up to starting the script: checks first that it can
+// finish (CheckRemovable) and writes the script, and only then deletes the settings (with
+// the settings file's leftovers), the autostart entry and the installed files. Gives the
+// script's path. Throws Error, with nothing changed, when it cannot finish.
+std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path& autostartDir,
+                                    const std::filesystem::path& executable,
+                                    const std::filesystem::path& dpkgInfoDir);
 
 // The text of an input/output error by its Windows error code.
 std::string IoErrorText(int windowsCode);

@@ -59,4 +59,12 @@ void DeleteSettingsKey(HiveStore& hive, const std::string& name) {
         registry.DeleteKey(name);
 }
 
+std::string UnusableSettingsMessage(const std::filesystem::path& file, HiveStore::Unusable why) {
+    const std::string reason = why == HiveStore::Unusable::kTooLarge
+                                   ? "ist größer als 16 MiB"
+                                   : "ist keine gewöhnliche Datei";
+    return "Die Einstellungsdatei \"" + file.string() + "\" " + reason +
+           "; Quelvar beginnt mit leeren Einstellungen und lässt sie unverändert";
+}
+
 } // namespace quelvar

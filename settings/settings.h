@@ -1,11 +1,12 @@
 #pragma once
 // The program's settings under HKEY_CURRENT_USER\Software\Quelvar: window position,
 // design and learning mode. Each helper opens its one key for the one call.
+#include "platform/hive_store.h"
+
+#include <filesystem>
 #include <string>
 
 namespace quelvar {
-
-class HiveStore;
 
 inline constexpr const char* kPositionLeftKey = "Software\\Quelvar\\Position\\Left";
 inline constexpr const char* kPositionTopKey = "Software\\Quelvar\\Position\\Top";
@@ -27,6 +28,10 @@ void WriteLernmodus(HiveStore& hive, const std::string& name, const std::string&
 // Start-up's plain read of a stored value as text (the key opened for reading).
 // Throws Error "Ungültiger Datentyp für '<name>'" for a value that is not text.
 std::string ReadSetting(HiveStore& hive, const std::string& key, const std::string& name);
+
+// The error text for a settings file that is neither read nor written: it names the path,
+// says why, and that the program starts with empty settings and leaves the file as it is.
+std::string UnusableSettingsMessage(const std::filesystem::path& file, HiveStore::Unusable why);
 
 // Removes Software\<name> with everything below it; reports nothing.
 void DeleteSettingsKey(HiveStore& hive, const std::string& name);

@@ -37,6 +37,18 @@ TEST_F(Autostart, StartUpShowsWhetherTheEntryExistsWhateverItHolds) {
     }
 }
 
+// The menu entry's own name, as desktop tools copy it into the autostart folder.
+TEST_F(Autostart, AnEntryNamedInAnotherCaseIsTheEntry) {
+    std::filesystem::create_directories(services.autostartDir);
+    std::ofstream(services.autostartDir / "quelvar.desktop") << "[Desktop Entry]\nExec=quelvar\n";
+    TForm1& f = Start();
+    EXPECT_TRUE(f.Autostarton1->isChecked());
+    EXPECT_FALSE(f.Autostarton1->isEnabled());
+    f.Autostartoff1Click();
+    EXPECT_FALSE(AutostartValueExists(services.autostartDir, "Quelvar"));
+    EXPECT_TRUE(std::filesystem::is_empty(services.autostartDir));
+}
+
 TEST_F(Autostart, OnWritesTheRunningPathAndOffRemovesOnlyThatEntry) {
     process.path = "/home/anna/my tools/quelvar";
     std::filesystem::create_directories(services.autostartDir);
@@ -213,12 +225,40 @@ TEST_F(SelfRemoval, YesRemovesSettingsAndEntryWritesTheScriptAndEnds) {
 
 TEST_F(SelfRemoval, AScriptThatCannotBeWrittenKeepsTheProgramRunning) {
     process.path = dir.path() / "missing folder" / "quelvar";
+    Store(kDesignKey, "Nr", "3");
     TForm1& f = Start();
+    f.Autostarton1Click();
     f.SetQuestionBox([](const QString&, const QString&) { return true; });
     EXPECT_NO_THROW(f.PopupMenu1->popup({0, 0}); f.UninstallQuelvar1->trigger(); f.PopupMenu1->hide());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Ungültiger Dateiname.");
     EXPECT_TRUE(process.started.empty());
+    // Checked before anything was deleted: the settings and the entry are still there, and
+    // the menu's "Autostart an" is still true.
+    EXPECT_EQ(Stored(kDesignKey, "Nr"), "3");
+    EXPECT_TRUE(AutostartValueExists(services.autostartDir, "Quelvar"));
+    EXPECT_TRUE(f.Autostarton1->isChecked());
+}
+
+TEST_F(SelfRemoval, APackagedProgramIsLeftToThePackageManager) {
+    const auto folder = dir.path() / "usr" / "bin";
+    std::filesystem::create_directories(folder);
+    process.path = folder / "quelvar";
+    std::ofstream(process.path) << "program";
+    std::filesystem::create_directories(services.dpkgInfoDir);
+    std::ofstream(services.dpkgInfoDir / "quelvar:amd64.list") << process.path.string() << "\n";
+    Store(kDesignKey, "Nr", "3");
+    TForm1& f = Start();
+    f.Autostarton1Click();
+    f.SetQuestionBox([](const QString&, const QString&) { return true; });
+    EXPECT_NO_THROW(f.PopupMenu1->popup({0, 0}); f.UninstallQuelvar1->trigger(); f.PopupMenu1->hide());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Quelvar wurde mit der Paketverwaltung installiert und kann nur mit ihr "
+                         "entfernt werden: „sudo apt remove quelvar“.");
+    EXPECT_TRUE(process.started.empty());
+    EXPECT_EQ(Stored(kDesignKey, "Nr"), "3");
+    EXPECT_TRUE(AutostartValueExists(services.autostartDir, "Quelvar"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "quelvar.sh"));
 }
 
 } // namespace

@@ -141,7 +141,7 @@ TEST_F(Autostart, ExistsWhateverItIs) {
     EXPECT_FALSE(AutostartValueExists(folder, "Quelvar"));
     Put(folder / "Other.desktop", "[Desktop Entry]\n");
     Put(folder / "Quelvar", "");
-    Put(folder / "quelvar.desktop", "");
+    Put(folder / "Quelvar.desktop.bak", "");
     EXPECT_FALSE(AutostartValueExists(folder, "Quelvar"));
 
     struct Case {

@@ -10,10 +10,14 @@
 //       Waits for one byte on stdin (so two copies start together), then writes
 //       "Wert" = 1..count into its key through the accessor, checking before each write
 //       that its previous value is still there (a lost update would remove it).
+//   hive_child ownpath
+//       Waits for one byte on stdin (so the test can replace this program's file first),
+//       then prints the program's own path as the program finds it.
 //
 // Exit codes: 0 done, 2 a save failed, 3 a value was lost, 4 the file was found damaged,
 // 64 wrong arguments.
 #include "platform/error.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 
 #include <cstdio>
@@ -76,15 +80,26 @@ int Writes(const std::string& file, const std::string& key, int count) {
     return 0;
 }
 
+int OwnPath() {
+    char go = 0;
+    if (::read(STDIN_FILENO, &go, 1) != 1)
+        return kUsage;
+    quelvar::PosixProcess process;
+    std::printf("%s\n", process.OwnPath().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "counter" && argc == 4)
         return Counter(argv[2], std::strtoul(argv[3], nullptr, 10));
+    if (mode == "ownpath" && argc == 2)
+        return OwnPath();
     if (mode == "writes" && argc == 5)
         return Writes(argv[2], argv[3], std::atoi(argv[4]));
-    std::fputs("usage: hive_child counter <file> <blobBytes> | writes <file> <key> <count>\n",
+    std::fputs("usage: hive_child counter <file> <blobBytes> | writes <file> <key> <count> | ownpath\n",
                stderr);
     return kUsage;
 }

@@ -1,0 +1,643 @@
+// Hostile or merely unusual setups, each run against the real file code in a temporary
+// folder: links at the names the program writes, settings files that are no files, large
+// settings files, a replaced executable, autostart names in another case, a program folder
+// the user cannot write, and a packaged or prefix install. Each case checks that nothing
+// outside the expected files changed: every other file, link and folder in the temporary
+// tree (the decoys among them) is compared before and after.
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "settings/autostart.h"
+#include "settings/self_removal.h"
+#include "settings/settings.h"
+
+#include "tests/unit_support/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using quelvar::HiveData;
+using quelvar::HiveStore;
+using quelvar::RegistryAccessor;
+using quelvar::testing::Names;
+using quelvar::testing::ReadFile;
+using quelvar::testing::TempDir;
+using quelvar::testing::WriteFile;
+
+const std::string kSetDataError = "Fehler beim Setzen der Daten für 'Nr'";
+const std::string kAutostartError = "Fehler beim Setzen der Daten für 'Quelvar'";
+
+// Every entry below the folder, by its path relative to it: what it is and what it holds
+// (a file's bytes, a link's target). Links are never followed.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, error), end;
+         !error && it != end; it.increment(error)) {
+        const fs::path& path = it->path();
+        const std::string name = fs::relative(path, root).string();
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            tree[name] = "link -> " + fs::read_symlink(path).string();
+        else if (S_ISDIR(st.st_mode))
+            tree[name] = "folder";
+        else if (S_ISREG(st.st_mode))
+            tree[name] = "file " + std::to_string(st.st_size) + ": " +
+                         (st.st_size < 100000 ? ReadFile(path) : std::string("(large)"));
+        else
+            tree[name] = "special";
+    }
+    return tree;
+}
+
+// Fails for every entry that changed, appeared or went, apart from the expected ones.
+void ExpectOnlyChanged(const std::map<std::string, std::string>& before,
+                       const std::map<std::string, std::string>& after,
+                       const std::set<std::string>& expected) {
+    std::set<std::string> names;
+    for (const auto& [name, what] : before)
+        names.insert(name);
+    for (const auto& [name, what] : after)
+        names.insert(name);
+    for (const std::string& name : names) {
+        if (expected.contains(name))
+            continue;
+        const auto b = before.find(name);
+        const auto a = after.find(name);
+        if (b == before.end())
+            ADD_FAILURE() << "appeared: " << name << " (" << a->second << ")";
+        else if (a == after.end())
+            ADD_FAILURE() << "went: " << name << " (" << b->second << ")";
+        else
+            EXPECT_EQ(a->second, b->second) << "changed: " << name;
+    }
+}
+
+template <class F> std::string ErrorOf(F&& action) {
+    try {
+        action();
+    } catch (const quelvar::Error& e) {
+        return e.what();
+    }
+    return "(kein Fehler)";
+}
+
+class Hostile : public ::testing::Test {
+protected:
+    TempDir temp;
+    const fs::path root = temp.path();
+    // Files that are not Quelvar's: what a fault would overwrite.
+    const fs::path outside = root / "outside";
+
+    void SetUp() override {
+        fs::create_directories(outside);
+        WriteFile(outside / "victim.txt", "Daten, die nicht Quelvar gehören\n");
+        WriteFile(outside / "other.txt", "auch nicht\n");
+    }
+};
+
+// ---- Links at the names the program writes ----
+
+TEST_F(Hostile, TheRemovalScriptReplacesALinkAtItsName) {
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    WriteFile(app / "quelvar", "program");
+    fs::create_symlink("../outside/victim.txt", app / "quelvar.sh");
+    // Links at the fixed temporary names older versions used.
+    fs::create_symlink("../outside/other.txt", app / "quelvar.sh.tmp");
+    HiveStore hive(root / "config" / "quelvar" / "registry.reg");
+    const auto before = Tree(root);
+
+    const fs::path script =
+        quelvar::RemoveQuelvar(hive, root / "config" / "autostart", app / "quelvar", root / "dpkg");
+    EXPECT_EQ(script, app / "quelvar.sh");
+    EXPECT_FALSE(fs::is_symlink(script));
+    EXPECT_NE(ReadFile(script).find("rm -f"), std::string::npos);
+    // The autostart folder is made on the way, as "Autostart aus" makes it.
+    ExpectOnlyChanged(before, Tree(root), {"app/quelvar.sh", "config", "config/autostart"});
+}
+
+TEST_F(Hostile, TheAutostartEntryIsNeverWrittenThroughALink) {
+    const fs::path folder = root / "autostart";
+    fs::create_directories(folder);
+    fs::create_symlink("../outside/victim.txt", folder / "Quelvar.desktop.tmp");
+    const auto before = Tree(root);
+    quelvar::WriteAutostart(folder, "Quelvar", quelvar::QuoteExecArgument("/opt/q/quelvar"));
+    EXPECT_FALSE(fs::is_symlink(folder / "Quelvar.desktop"));
+    EXPECT_NE(ReadFile(folder / "Quelvar.desktop").find("Exec=\"/opt/q/quelvar\""),
+              std::string::npos);
+    ExpectOnlyChanged(before, Tree(root), {"autostart/Quelvar.desktop"});
+
+    // A link at the entry's own name is replaced, its target stays.
+    fs::remove(folder / "Quelvar.desktop");
+    fs::create_symlink("../outside/other.txt", folder / "Quelvar.desktop");
+    const auto linked = Tree(root);
+    quelvar::WriteAutostart(folder, "Quelvar", quelvar::QuoteExecArgument("/opt/q/quelvar"));
+    EXPECT_FALSE(fs::is_symlink(folder / "Quelvar.desktop"));
+    ExpectOnlyChanged(linked, Tree(root), {"autostart/Quelvar.desktop"});
+}
+
+// No temporary file of the helper is ever left, also when it fails, and a name it made
+// up is never one that was there before.
+TEST_F(Hostile, TheFileHelperLeavesNoTemporaryFile) {
+    const fs::path folder = root / "f";
+    fs::create_directories(folder / "taken.txt" / "inner");
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(quelvar::ReplaceFile(folder / "a.txt", "text " + std::to_string(i)), 0);
+    EXPECT_NE(quelvar::ReplaceFile(folder / "taken.txt", "x"), 0); // a folder stands there
+    EXPECT_EQ(Names(folder), (std::set<std::string> {"a.txt", "taken.txt"}));
+    EXPECT_EQ(ReadFile(folder / "a.txt"), "text 19");
+    EXPECT_TRUE(quelvar::IsTemporaryNameOf("a.txt.tmp-k3v9x0q1w2e4", "a.txt"));
+    EXPECT_FALSE(quelvar::IsTemporaryNameOf("a.txt.tmp", "a.txt"));
+    EXPECT_FALSE(quelvar::IsTemporaryNameOf("b.txt.tmp-k3v9x0q1w2e4", "a.txt"));
+}
+
+// A settings file kept as a link (into a dotfiles folder) stays a link; the file it leads
+// to is replaced in its own folder, so later changes go on landing there.
+TEST_F(Hostile, ASettingsFileThatIsALinkStaysALink) {
+    const fs::path dotfiles = root / "dotfiles";
+    fs::create_directories(dotfiles);
+    WriteFile(dotfiles / "quelvar.reg",
+              "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Other]\n\"Keep\"=\"me\"\n");
+    WriteFile(dotfiles / "README", "meine Dotfiles\n");
+    const fs::path folder = root / "config" / "quelvar";
+    fs::create_directories(folder);
+    struct Case {
+        const char* what;
+        fs::path link; // what the settings path is a link to
+    } cases[] = {
+        {"absolute link", dotfiles / "quelvar.reg"},
+        {"relative link", "../../dotfiles/quelvar.reg"},
+        {"chain of two links", "chain.reg"},
+    };
+    fs::create_symlink(dotfiles / "quelvar.reg", folder / "chain.reg");
+    int value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "registry.reg");
+        fs::create_symlink(c.link, folder / "registry.reg");
+        const auto before = Tree(root);
+        HiveStore store(folder / "registry.reg");
+        quelvar::WriteDesign(store, "Nr", std::to_string(++value));
+        EXPECT_TRUE(fs::is_symlink(folder / "registry.reg"));
+        EXPECT_EQ(quelvar::ReadSetting(store, quelvar::kDesignKey, "Nr"), std::to_string(value));
+        // The other values in the file are kept.
+        RegistryAccessor registry(store);
+        ASSERT_TRUE(registry.OpenKey("Software\\Other", false));
+        EXPECT_EQ(registry.ReadString("Keep"), "me");
+        ExpectOnlyChanged(before, Tree(root),
+                          {"dotfiles/quelvar.reg", "config/quelvar/registry.reg.lock"});
+    }
+}
+
+// ---- Settings files that are not files ----
+
+class UnusableSettings : public Hostile {
+protected:
+    void SetUp() override {
+        Hostile::SetUp();
+        // A read that blocked would end the test here instead of hanging it.
+        ::alarm(30);
+    }
+    void TearDown() override { ::alarm(0); }
+};
+
+TEST_F(UnusableSettings, AreNeverReadNorWrittenAndReportedOnce) {
+    const fs::path folder = root / "config" / "quelvar";
+    fs::create_directories(folder);
+    const fs::path file = folder / "registry.reg";
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file);
+        HiveStore::Unusable why;
+    } cases[] = {
+        {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+         HiveStore::Unusable::kNotAFile},
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         HiveStore::Unusable::kNotAFile},
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inner"); },
+         HiveStore::Unusable::kNotAFile},
+        {"a file of 17 MiB",
+         [](const fs::path& f) {
+             WriteFile(f, "REGEDIT4\n\n");
+             fs::resize_file(f, std::uintmax_t {17} << 20);
+         },
+         HiveStore::Unusable::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make(file);
+        const auto before = Tree(root);
+        std::vector<std::pair<fs::path, HiveStore::Unusable>> reports;
+        HiveStore store(file, {}, [&](const fs::path& p, HiveStore::Unusable why) {
+            reports.emplace_back(p, why);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        // Start-up's reads: nothing there, no error.
+        EXPECT_FALSE(quelvar::LeftValueExists(store, "WertLeft"));
+        EXPECT_FALSE(quelvar::DesignValueExists(store, "Nr"));
+        EXPECT_EQ(store.Load(), HiveData {});
+        // A write is refused with the program's write error; the file stays as it is.
+        EXPECT_EQ(ErrorOf([&] { quelvar::WriteDesign(store, "Nr", "2"); }), kSetDataError);
+        EXPECT_FALSE(store.RemoveIfEmpty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].first, file);
+        EXPECT_EQ(reports[0].second, c.why);
+        EXPECT_EQ(store.Parses(), 0u);
+        ExpectOnlyChanged(before, Tree(root), {"config/quelvar/registry.reg.lock"});
+    }
+}
+
+TEST_F(UnusableSettings, TheMessageNamesThePathInGerman) {
+    EXPECT_EQ(quelvar::UnusableSettingsMessage("/home/anna/.config/quelvar/registry.reg",
+                                               HiveStore::Unusable::kNotAFile),
+              "Die Einstellungsdatei \"/home/anna/.config/quelvar/registry.reg\" ist keine "
+              "gewöhnliche Datei; Quelvar beginnt mit leeren Einstellungen und lässt sie "
+              "unverändert");
+    EXPECT_EQ(quelvar::UnusableSettingsMessage("/x/registry.reg", HiveStore::Unusable::kTooLarge),
+              "Die Einstellungsdatei \"/x/registry.reg\" ist größer als 16 MiB; Quelvar beginnt "
+              "mit leeren Einstellungen und lässt sie unverändert");
+}
+
+// ---- A large settings file is parsed once per change ----
+
+TEST_F(Hostile, ALargeSettingsFileIsParsedOncePerChange) {
+    const fs::path file = root / "registry.reg";
+    std::string text =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelvar\\Design]\n\"Nr\"=\"3\"\n\n";
+    for (int key = 0; key < 200; ++key) {
+        text += "[HKEY_CURRENT_USER\\Software\\Viel\\K" + std::to_string(key) + "]\n";
+        for (int v = 0; v < 100; ++v)
+            text += "\"W" + std::to_string(v) + "\"=\"" + std::to_string(key * 100 + v) + "\"\n";
+        text += "\n";
+    }
+    WriteFile(file, text);
+    HiveStore store(file);
+    // The reads of a start-up: position, design, learning mode.
+    EXPECT_FALSE(quelvar::LeftValueExists(store, "WertLeft"));
+    ASSERT_TRUE(quelvar::DesignValueExists(store, "Nr"));
+    EXPECT_EQ(quelvar::ReadSetting(store, quelvar::kDesignKey, "Nr"), "3");
+    EXPECT_FALSE(quelvar::LernmodusValueExists(store, "Nr"));
+    EXPECT_EQ(store.Parses(), 1u);
+
+    // A write reads the file anew under the lock, and its own result needs no new parse.
+    quelvar::WriteDesign(store, "Nr", "5");
+    EXPECT_EQ(store.Parses(), 2u);
+    EXPECT_EQ(quelvar::ReadSetting(store, quelvar::kDesignKey, "Nr"), "5");
+    EXPECT_EQ(store.Parses(), 2u);
+    // Every value is kept.
+    const HiveData hive = store.Load();
+    std::size_t values = 0;
+    for (const auto& [path, key] : hive.keys)
+        values += key.values.size();
+    EXPECT_EQ(values, 20001u);
+    EXPECT_EQ(hive.keys.at("Software\\Viel\\K199").values.at("W99").data,
+              std::string("19999\0", 6));
+
+    // Another copy's change is seen: a new file, parsed once.
+    HiveStore other(file);
+    quelvar::WriteDesign(other, "Nr", "6");
+    EXPECT_EQ(quelvar::ReadSetting(store, quelvar::kDesignKey, "Nr"), "6");
+    EXPECT_TRUE(quelvar::DesignValueExists(store, "Nr"));
+    EXPECT_EQ(store.Parses(), 3u);
+}
+
+// ---- The program's own path after an upgrade in place ----
+
+TEST_F(Hostile, AReplacedExecutableIsFoundUnderItsPlainName) {
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    const fs::path program = app / "quelvar";
+    // Nothing at the plain name: the report stays as it is.
+    EXPECT_EQ(quelvar::ProgramPathFromProcLink(app / "quelvar (deleted)"),
+              app / "quelvar (deleted)");
+    WriteFile(program, "new program");
+    EXPECT_EQ(quelvar::ProgramPathFromProcLink(app / "quelvar (deleted)"), program);
+    EXPECT_EQ(quelvar::ProgramPathFromProcLink(program), program);
+    // A program really named so is kept.
+    WriteFile(app / "quelvar (deleted)", "a program of that very name");
+    EXPECT_EQ(quelvar::ProgramPathFromProcLink(app / "quelvar (deleted)"),
+              app / "quelvar (deleted)");
+    fs::remove(app / "quelvar (deleted)");
+    // A folder at the plain name is no program.
+    fs::remove(program);
+    fs::create_directories(program);
+    EXPECT_EQ(quelvar::ProgramPathFromProcLink(app / "quelvar (deleted)"),
+              app / "quelvar (deleted)");
+}
+
+// The real thing: a running program whose file is replaced by a new one.
+TEST_F(Hostile, ARunningProgramReplacedInPlaceStillNamesItsPath) {
+    const fs::path app = root / "my app";
+    fs::create_directories(app);
+    const fs::path program = app / "quelvar";
+    fs::copy_file(QUELVAR_HIVE_CHILD, program);
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::string path = program.string(), mode = "ownpath";
+    char* argv[] = {path.data(), mode.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    // The upgrade: a new file is renamed over the running one.
+    fs::copy_file(QUELVAR_HIVE_CHILD, app / "quelvar.new");
+    fs::rename(app / "quelvar.new", program);
+    std::error_code error;
+    const std::string reported =
+        fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+    EXPECT_TRUE(reported.ends_with(" (deleted)")) << reported; // the setup is what it claims
+    ASSERT_EQ(::write(in[1], "g", 1), 1);
+    std::string line;
+    char c = 0;
+    pollfd p {out[0], POLLIN, 0};
+    while (::poll(&p, 1, 20000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(in[1]);
+    ::close(out[0]);
+    EXPECT_EQ(line, program.string());
+}
+
+// ---- Autostart names that differ only in case ----
+
+TEST_F(Hostile, AutostartEntriesInAnyCaseAreTheEntry) {
+    const fs::path folder = root / "autostart";
+    fs::create_directories(folder);
+    WriteFile(folder / "other.desktop", "[Desktop Entry]\nExec=other\n");
+    WriteFile(folder / "Quelvar.desktop.bak", "kept\n");
+    for (const char* name : {"quelvar.desktop", "QUELVAR.desktop", "QuelVar.DESKTOP"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(quelvar::AutostartValueExists(folder, "Quelvar"));
+        WriteFile(folder / name, "[Desktop Entry]\nExec=/usr/bin/quelvar\n");
+        EXPECT_TRUE(quelvar::AutostartValueExists(folder, "Quelvar"));
+        // "Autostart an" replaces it and adds no second one.
+        const auto before = Tree(root);
+        quelvar::WriteAutostart(folder, "Quelvar", quelvar::QuoteExecArgument("/opt/q/quelvar"));
+        ExpectOnlyChanged(before, Tree(root), {"autostart/" + std::string(name)});
+        EXPECT_NE(ReadFile(folder / name).find("Exec=\"/opt/q/quelvar\""), std::string::npos);
+        quelvar::DeleteAutostart(folder, "Quelvar");
+        EXPECT_FALSE(quelvar::AutostartValueExists(folder, "Quelvar"));
+    }
+    // "Autostart aus" takes away every spelling, never a folder of such a name.
+    WriteFile(folder / "Quelvar.desktop", "a");
+    WriteFile(folder / "quelvar.desktop", "b");
+    fs::create_symlink("../outside/victim.txt", folder / "QUELVAR.desktop");
+    fs::create_directories(folder / "quelVAR.desktop");
+    const auto before = Tree(root);
+    quelvar::DeleteAutostart(folder, "Quelvar");
+    ExpectOnlyChanged(
+        before, Tree(root),
+        {"autostart/Quelvar.desktop", "autostart/quelvar.desktop", "autostart/QUELVAR.desktop"});
+    EXPECT_EQ(Names(folder),
+              (std::set<std::string> {"other.desktop", "Quelvar.desktop.bak", "quelVAR.desktop"}));
+}
+
+// A path that is not UTF-8 would give an entry no desktop starts: refused, no entry.
+TEST_F(Hostile, AnAutostartEntryThatIsNotUtf8IsRefused) {
+    const fs::path folder = root / "autostart";
+    const auto before = Tree(root);
+    EXPECT_EQ(ErrorOf([&] {
+                  quelvar::WriteAutostart(folder, "Quelvar",
+                                          quelvar::QuoteExecArgument("/opt/gr\xf6\xdf"
+                                                                     "e/quelvar"));
+              }),
+              kAutostartError);
+    EXPECT_FALSE(quelvar::AutostartValueExists(folder, "Quelvar"));
+    ExpectOnlyChanged(before, Tree(root), {"autostart"});
+    EXPECT_TRUE(!fs::exists(folder) || Names(folder).empty());
+}
+
+// ---- Removal that cannot finish changes nothing ----
+
+// The removal as a user who may not write the program's folder (a system-wide install).
+// As root the removal runs in a child process that has become a normal user; otherwise
+// the folder's write bit is cleared.
+TEST_F(Hostile, ARemovalThatCannotFinishChangesNothing) {
+    const uid_t nobody = 65534;
+    const bool root_ = ::geteuid() == 0;
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    WriteFile(app / "quelvar", "program");
+    fs::permissions(app / "quelvar", fs::perms(0755));
+    const fs::path config = root / "config";
+    const fs::path hiveFile = config / "quelvar" / "registry.reg";
+    {
+        HiveStore hive(hiveFile);
+        quelvar::WriteDesign(hive, "Nr", "4");
+    }
+    WriteFile(config / "quelvar" / "registry.reg.damaged-20260101-000000", "alt\n");
+    quelvar::WriteAutostart(config / "autostart", "Quelvar", "\"/x/quelvar\"");
+    if (root_) {
+        fs::permissions(root, fs::perms(0755));
+        for (const auto& entry : fs::recursive_directory_iterator(config))
+            ASSERT_EQ(::lchown(entry.path().c_str(), nobody, nobody), 0);
+        ASSERT_EQ(::chown(config.c_str(), nobody, nobody), 0);
+    } else {
+        fs::permissions(app, fs::perms(0555));
+        if (::access(app.c_str(), W_OK) == 0)
+            GTEST_SKIP() << "this process can write a folder without write rights";
+    }
+    const auto before = Tree(root);
+
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        if (root_ &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(3);
+        std::string message = "(kein Fehler)";
+        try {
+            HiveStore hive(hiveFile);
+            quelvar::RemoveQuelvar(hive, config / "autostart", app / "quelvar", root / "dpkg");
+        } catch (const quelvar::Error& e) {
+            message = e.what();
+        } catch (...) {
+            message = "(andere Ausnahme)";
+        }
+        [[maybe_unused]] auto n = ::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    fs::permissions(app, fs::perms(0755));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_EQ(message, "Dateizugriff verweigert");
+    ExpectOnlyChanged(before, Tree(root), {"app"});
+}
+
+TEST_F(Hostile, TheDeleteCheckSeesFoldersAndFiles) {
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    EXPECT_EQ(quelvar::WhyNotDeletable(app / "quelvar"), 0); // nothing to delete
+    WriteFile(app / "quelvar", "program");
+    EXPECT_EQ(quelvar::WhyNotDeletable(app / "quelvar"), 0);
+    EXPECT_EQ(quelvar::WhyNotDeletable(root / "missing" / "quelvar"), ENOENT);
+    WriteFile(root / "plain", "x");
+    EXPECT_EQ(quelvar::WhyNotDeletable(root / "plain" / "quelvar"), ENOTDIR);
+}
+
+// Where the removal runs, the settings folder's own leftovers go too.
+TEST_F(Hostile, TheRemovalTakesTheSettingsLeftoversAlong) {
+    const fs::path app = root / "app";
+    fs::create_directories(app);
+    WriteFile(app / "quelvar", "program");
+    const fs::path folder = root / "config" / "quelvar";
+    HiveStore hive(folder / "registry.reg");
+    quelvar::WriteDesign(hive, "Nr", "4");
+    WriteFile(folder / "registry.reg.damaged-20260101-000000", "alte Einstellungen\n");
+    WriteFile(folder / "registry.reg.damaged-20260101-000000-1", "ältere\n");
+    fs::create_symlink("../../outside/victim.txt", folder / "registry.reg.damaged-20250101-000000");
+    fs::create_symlink("../../outside/other.txt", folder / "registry.reg.tmp-abcdefabcdef");
+    const auto before = Tree(root);
+    quelvar::RemoveQuelvar(hive, root / "config" / "autostart", app / "quelvar", root / "dpkg");
+    ExpectOnlyChanged(before, Tree(root),
+                      {"app/quelvar.sh", "config/autostart", "config/quelvar",
+                       "config/quelvar/registry.reg", "config/quelvar/registry.reg.lock",
+                       "config/quelvar/registry.reg.damaged-20260101-000000",
+                       "config/quelvar/registry.reg.damaged-20260101-000000-1",
+                       "config/quelvar/registry.reg.damaged-20250101-000000",
+                       "config/quelvar/registry.reg.tmp-abcdefabcdef"});
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder)));
+    EXPECT_TRUE(fs::exists(app / "quelvar.sh"));
+    EXPECT_TRUE(fs::exists(app / "quelvar")); // the script deletes it once the program ended
+}
+
+// ---- Installed by the package manager or into a prefix ----
+
+TEST_F(Hostile, APackagedProgramIsLeftToThePackageManager) {
+    const fs::path app = root / "usr" / "bin";
+    fs::create_directories(app);
+    WriteFile(app / "quelvar", "program");
+    const fs::path dpkg = root / "dpkg";
+    fs::create_directories(dpkg);
+    WriteFile(dpkg / "other.list", (app / "quelvar").string() + "\n");
+    HiveStore hive(root / "config" / "quelvar" / "registry.reg");
+    quelvar::WriteDesign(hive, "Nr", "4");
+    quelvar::WriteAutostart(root / "config" / "autostart", "Quelvar", "\"/x/quelvar\"");
+    // Another package's list does not make it a packaged program.
+    EXPECT_FALSE(quelvar::InstalledByPackage(app / "quelvar", dpkg));
+    for (const char* list : {"quelvar.list", "quelvar:amd64.list"}) {
+        SCOPED_TRACE(list);
+        WriteFile(dpkg / list,
+                  "/.\n/usr\n/usr/share/doc/quelvar\n" + (app / "quelvar").string() + "\n");
+        EXPECT_TRUE(quelvar::InstalledByPackage(app / "quelvar", dpkg));
+        const auto before = Tree(root);
+        EXPECT_EQ(ErrorOf([&] {
+                      quelvar::RemoveQuelvar(hive, root / "config" / "autostart", app / "quelvar",
+                                             dpkg);
+                  }),
+                  quelvar::kInstalledByPackageMessage);
+        ExpectOnlyChanged(before, Tree(root), {});
+        fs::remove(dpkg / list);
+    }
+    // The same file reached through a link in the list (merged /usr).
+    fs::create_symlink("usr/bin", root / "bin");
+    WriteFile(dpkg / "quelvar.list", (root / "bin" / "quelvar").string() + "\n");
+    EXPECT_TRUE(quelvar::InstalledByPackage(app / "quelvar", dpkg));
+    EXPECT_EQ(std::string(quelvar::kInstalledByPackageMessage),
+              "Quelvar wurde mit der Paketverwaltung installiert und kann nur mit ihr entfernt "
+              "werden: „sudo apt remove quelvar“");
+}
+
+TEST_F(Hostile, AnInstallIntoAPrefixIsRemovedByItsList) {
+    const fs::path prefix = root / "prefix with blank";
+    const fs::path program = prefix / "bin" / "quelvar";
+    const fs::path share = prefix / "share";
+    const std::vector<fs::path> installed = {
+        share / "applications" / "quelvar.desktop",
+        share / "icons" / "hicolor" / "48x48" / "apps" / "quelvar.png",
+        share / "icons" / "hicolor" / "scalable" / "apps" / "quelvar.svg",
+        share / "metainfo" / "de.quelvar.Quelvar.metainfo.xml",
+        share / "quelvar" / "installed-files",
+    };
+    for (const fs::path& file : installed) {
+        fs::create_directories(file.parent_path());
+        WriteFile(file, "installiert: " + file.filename().string() + "\n");
+    }
+    fs::create_directories(program.parent_path());
+    WriteFile(program, "program");
+    // Decoys: beside the installed files, outside the prefix, a folder, and links.
+    WriteFile(share / "applications" / "other.desktop", "fremd\n");
+    fs::create_directories(share / "icons" / "hicolor" / "48x48" / "apps" / "folder.png");
+    fs::create_symlink(outside / "victim.txt", share / "applications" / "link.desktop");
+    fs::create_symlink(outside, share / "linked-folder");
+    fs::create_directories(share / "quelvar");
+    WriteFile(share / "quelvar" / "mine.txt", "vom Nutzer\n");
+
+    std::string list;
+    for (const fs::path& file : installed)
+        list += file.string() + "\n";
+    list += program.string() + "\n";
+    list += (outside / "other.txt").string() + "\n"; // outside the prefix
+    list += (prefix / "share" / ".." / ".." / "outside" / "victim.txt").string() + "\n";
+    list += (share / "linked-folder" / "victim.txt").string() + "\n";  // through a link
+    list += (share / "applications" / "link.desktop").string() + "\n"; // a link: it goes
+    list += (share / "icons" / "hicolor" / "48x48" / "apps" / "folder.png").string() + "\n";
+    list += "relative/path\n\n" + (share / "missing.txt").string() + "\n";
+    WriteFile(share / "quelvar" / "installed-files", list);
+    const auto before = Tree(root);
+
+    EXPECT_EQ(quelvar::InstalledFilesList(program), share / "quelvar" / "installed-files");
+    quelvar::RemoveInstalledFiles(program);
+    std::set<std::string> expected;
+    for (const fs::path& file : installed)
+        expected.insert(fs::relative(file, root).string());
+    expected.insert(fs::relative(share / "applications" / "link.desktop", root).string());
+    ExpectOnlyChanged(before, Tree(root), expected);
+    for (const fs::path& file : installed)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(program));
+    // share/quelvar still holds the user's own file, so it stays; emptied, it goes.
+    EXPECT_TRUE(fs::is_directory(share / "quelvar"));
+    fs::remove(share / "quelvar" / "mine.txt");
+    WriteFile(share / "quelvar" / "installed-files", "");
+    quelvar::RemoveInstalledFiles(program);
+    EXPECT_TRUE(fs::exists(share / "quelvar" / "installed-files")); // not in its own list
+    fs::remove(share / "quelvar" / "installed-files");
+    quelvar::RemoveInstalledFiles(program); // no list: nothing
+    EXPECT_TRUE(fs::is_directory(share / "quelvar"));
+}
+
+} // namespace
