@@ -16,6 +16,6 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 
 // True for well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool IsValidUtf8(std::string_view text);
+bool IsValidUtf8(std::string_view s);
 
 } // namespace quelvar

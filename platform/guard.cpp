@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <new>
+
 namespace quelvar {
 namespace {
 ErrorBoxFunction& CurrentBox() {
@@ -35,9 +37,12 @@ bool Guarded(const std::function<void()>& handler) {
     try {
         handler();
         return true;
-    } catch (const std::exception& error) {
+    } catch (const Error& error) {
         ReportError(error.what());
+    } catch (const std::bad_alloc&) {
+        ReportError("Nicht genügend Arbeitsspeicher");
     } catch (...) {
+        // Never the English text of a library's exception.
         ReportError("Unbekannter Fehler");
     }
     return false;

@@ -4,6 +4,9 @@
 //
 //   bench_hive <folder> [count]     times <count> (1000) writes and reads in <folder>
 //   bench_hive --seed <file>        writes the settings of a user who has run Quelvar before
+//   bench_hive --seed-large <file> <keys>
+//                                   the same, in a settings file that also holds <keys> keys
+//                                   of other programs (one value each)
 #include "platform/registry.h"
 #include "settings/settings.h"
 
@@ -68,6 +71,23 @@ void Seed(HiveStore& hive) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--seed-large") {
+        quelvar::HiveData data;
+        const long keys = std::atol(argv[3]);
+        for (long k = 0; k < keys; ++k) {
+            const std::string path = "Software\\Viele\\Schluessel" + std::to_string(k);
+            quelvar::AddKeyWithParents(data, path);
+            data.keys[path].values["Wert"] = {quelvar::kRegSz, std::to_string(k) + '\0'};
+        }
+        HiveStore hive(argv[2]);
+        if (!hive.Modify([&](quelvar::HiveData& h) {
+                h = data;
+                return true;
+            }))
+            return 1;
+        Seed(hive);
+        return 0;
+    }
     if (argc == 3 && std::string(argv[1]) == "--seed") {
         HiveStore hive(argv[2]);
         Seed(hive);

@@ -139,8 +139,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 // True when the path lies below the folder (both as the system resolves them).
 bool IsBelow(const fs::path& path, const fs::path& folder) {
-    const std::string inner = path.native();
-    const std::string outer = folder.native();
+    const std::string& inner = path.native();
+    const std::string& outer = folder.native();
     return inner.size() > outer.size() + 1 && inner.compare(0, outer.size(), outer) == 0 &&
            (outer == "/" || inner[outer.size()] == '/');
 }
@@ -246,7 +246,7 @@ std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path
                                     const std::filesystem::path& dpkgInfoDir) {
     // First whatever can fail: nothing is changed until the removal can finish.
     CheckRemovable(executable, dpkgInfoDir);
-    const fs::path script = ScriptPathFor(executable, ".sh");
+    fs::path script = ScriptPathFor(executable, ".sh");
     WriteScript(script, ShellScriptText(executable.string(), script.string()));
     DeleteSettingsKey(hive, "Quelvar");
     // Nothing of the program stays behind: a settings file left with empty keys goes too,

@@ -3,6 +3,7 @@
 
 #include "build_info.h"
 
+#include "platform/error.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
 
@@ -10,6 +11,8 @@
 #include <QScreen>
 
 #include <fstream>
+#include <new>
+#include <stdexcept>
 
 namespace quelvar::testing {
 namespace {
@@ -259,6 +262,19 @@ TEST_F(SelfRemoval, APackagedProgramIsLeftToThePackageManager) {
     EXPECT_EQ(Stored(kDesignKey, "Nr"), "3");
     EXPECT_TRUE(AutostartValueExists(services.autostartDir, "Quelvar"));
     EXPECT_FALSE(std::filesystem::exists(folder / "quelvar.sh"));
+}
+
+using ErrorBox = FormTest;
+
+// The error box speaks German: a library's own exception text is never shown.
+TEST_F(ErrorBox, NeverShowsAnExceptionsEnglishText) {
+    EXPECT_FALSE(Guarded([] { throw Error("Fehler beim Setzen der Daten für 'Nr'"); }));
+    EXPECT_FALSE(Guarded([] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(Guarded([] { throw std::out_of_range("vector::_M_range_check"); }));
+    EXPECT_FALSE(Guarded([] { throw 42; }));
+    EXPECT_EQ(errors, (std::vector<std::string>{"Fehler beim Setzen der Daten für 'Nr'",
+                                                "Nicht genügend Arbeitsspeicher.",
+                                                "Unbekannter Fehler.", "Unbekannter Fehler."}));
 }
 
 } // namespace
