@@ -293,6 +293,7 @@ HiveData ParseHive(std::string_view text) {
 
     HiveData hive;
     RegKey* current = nullptr;
+    std::optional<std::string> lastParent;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::size_t lineNo = i + 1;
         const std::string_view line = Trim(lines[i]);
@@ -313,8 +314,15 @@ HiveData ParseHive(std::string_view text) {
             const std::string path(inner.substr(kRoot.size() + 1));
             if (!IsValidKeyPath(path))
                 Fail(lineNo, "leerer Schlüsselname");
-            AddKeyWithParents(hive, path);
-            current = &hive.keys.find(path)->second;
+            // Sections mostly follow each other in order below the same parent: the
+            // parents are then there already, and the key goes in at the end.
+            const std::size_t cut = path.rfind('\\');
+            const std::string_view parent =
+                cut == std::string::npos ? std::string_view() : std::string_view(path).substr(0, cut);
+            if (!lastParent || !EqualNoCase(parent, *lastParent))
+                AddKeyWithParents(hive, path);
+            lastParent = std::string(parent);
+            current = &hive.keys.try_emplace(hive.keys.end(), path)->second;
             continue;
         }
 

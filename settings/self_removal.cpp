@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -221,6 +222,7 @@ void RemoveInstalledFiles(const std::filesystem::path& executable) {
     const fs::path prefix = fs::canonical(executable.parent_path().parent_path(), error);
     if (error)
         return;
+    std::set<fs::path> ownFolders;
     for (const std::string& line : *lines) {
         const fs::path listed(line);
         if (!listed.is_absolute() || !listed.has_filename() || SameFile(listed, executable))
@@ -235,10 +237,16 @@ void RemoveInstalledFiles(const std::filesystem::path& executable) {
             continue;
         const fs::path entry = folder / name;
         struct stat st {};
-        if (::lstat(entry.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-            ::unlink(entry.c_str());
+        if (::lstat(entry.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+            ::unlink(entry.c_str()) == 0 && folder.filename() == "quelvar")
+            ownFolders.insert(folder);
     }
-    ::rmdir(list.parent_path().c_str()); // only when it is empty now
+    // The program's own folders (share/quelvar, share/doc/quelvar), each only when it is
+    // empty now; shared folders (share/applications, the icon folders) stay.
+    ownFolders.insert(fs::canonical(list.parent_path(), error));
+    for (auto it = ownFolders.rbegin(); it != ownFolders.rend(); ++it)
+        if (IsBelow(*it, prefix))
+            ::rmdir(it->c_str());
 }
 
 std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path& autostartDir,

@@ -49,7 +49,8 @@ void CheckRemovable(const std::filesystem::path& executable,
 std::filesystem::path InstalledFilesList(const std::filesystem::path& executable);
 // Removes the files the list names that still exist and may be removed: regular files and
 // links (the link itself) whose folder lies below the install prefix, never a folder, never
-// the program itself; then the emptied share/quelvar folder. A missing list: nothing.
+// the program itself; then the program's own folders named "quelvar" that held them
+// (share/quelvar, share/doc/quelvar) when they are empty. A missing list: nothing.
 void RemoveInstalledFiles(const std::filesystem::path& executable);
 
 // The removal after the user's Yes, up to starting the script: checks first that it can

@@ -591,6 +591,7 @@ TEST_F(Hostile, AnInstallIntoAPrefixIsRemovedByItsList) {
         share / "icons" / "hicolor" / "scalable" / "apps" / "quelvar.svg",
         share / "metainfo" / "de.quelvar.Quelvar.metainfo.xml",
         share / "quelvar" / "installed-files",
+        share / "doc" / "quelvar" / "copyright",
     };
     for (const fs::path& file : installed) {
         fs::create_directories(file.parent_path());
@@ -625,9 +626,14 @@ TEST_F(Hostile, AnInstallIntoAPrefixIsRemovedByItsList) {
     for (const fs::path& file : installed)
         expected.insert(fs::relative(file, root).string());
     expected.insert(fs::relative(share / "applications" / "link.desktop", root).string());
+    expected.insert(fs::relative(share / "doc" / "quelvar", root).string());
     ExpectOnlyChanged(before, Tree(root), expected);
     for (const fs::path& file : installed)
         EXPECT_FALSE(fs::exists(file)) << file;
+    // The program's own emptied folder goes, a shared one stays.
+    EXPECT_FALSE(fs::exists(share / "doc" / "quelvar"));
+    EXPECT_TRUE(fs::is_directory(share / "doc"));
+    EXPECT_TRUE(fs::is_directory(share / "metainfo"));
     EXPECT_TRUE(fs::exists(program));
     // share/quelvar still holds the user's own file, so it stays; emptied, it goes.
     EXPECT_TRUE(fs::is_directory(share / "quelvar"));
