@@ -317,8 +317,9 @@ HiveData ParseHive(std::string_view text) {
             // Sections mostly follow each other in order below the same parent: the
             // parents are then there already, and the key goes in at the end.
             const std::size_t cut = path.rfind('\\');
-            const std::string_view parent =
-                cut == std::string::npos ? std::string_view() : std::string_view(path).substr(0, cut);
+            const std::string_view parent = cut == std::string::npos
+                                                ? std::string_view()
+                                                : std::string_view(path).substr(0, cut);
             if (!lastParent || !EqualNoCase(parent, *lastParent))
                 AddKeyWithParents(hive, path);
             lastParent = std::string(parent);

@@ -244,9 +244,10 @@ void RemoveInstalledFiles(const std::filesystem::path& executable) {
     // The program's own folders (share/quelvar, share/doc/quelvar), each only when it is
     // empty now; shared folders (share/applications, the icon folders) stay.
     ownFolders.insert(fs::canonical(list.parent_path(), error));
-    for (auto it = ownFolders.rbegin(); it != ownFolders.rend(); ++it)
-        if (IsBelow(*it, prefix))
-            ::rmdir(it->c_str());
+    const std::vector<fs::path> deepestFirst(ownFolders.rbegin(), ownFolders.rend());
+    for (const fs::path& folder : deepestFirst)
+        if (IsBelow(folder, prefix))
+            ::rmdir(folder.c_str());
 }
 
 std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path& autostartDir,
