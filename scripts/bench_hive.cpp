@@ -73,7 +73,12 @@ void Seed(HiveStore& hive) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--seed-large") {
         quelvar::HiveData data;
-        const long keys = std::atol(argv[3]);
+        char* end = nullptr;
+        const long keys = std::strtol(argv[3], &end, 10);
+        if (end == argv[3] || *end != '\0' || keys < 0 || keys > 10000000) {
+            std::fprintf(stderr, "bench_hive: the key count must be a number from 0 to 10000000\n");
+            return 2;
+        }
         for (long k = 0; k < keys; ++k) {
             const std::string path = "Software\\Viele\\Schluessel" + std::to_string(k);
             quelvar::AddKeyWithParents(data, path);
