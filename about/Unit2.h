@@ -1,8 +1,10 @@
 #pragma once
 // The about box: program name and version, terms, the Bible translation and the maker's
 // web site. Created hidden at start-up and shown modeless from the main window's menu.
+#include "platform/placement.h"
 #include "platform/services.h"
 #include "platform/widgets.h"
+#include "resources/pictures.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -23,7 +25,7 @@ protected:
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(const Services& services, QWidget* parent = nullptr);
+    TAboutBox(Shell& shell, QWidget* parent = nullptr);
 
     TImage* Image1;
     TImage* Image3;
@@ -54,7 +56,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    Services services_;
+    Shell& shell_;
+    WindowPlacement* placement_;
     bool shownBefore_ = false;
     bool pressed_ = false;
 };

@@ -1,14 +1,14 @@
 #include "about/Unit2.h"
 
 #include "build_info.h"
-#include "mainwindow/Unit1.h"
+#include "platform/display.h"
 #include "platform/guard.h"
+#include "resources/pictures.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 
 namespace quelvar {
 
@@ -51,10 +51,14 @@ TImage* MakeImage(QWidget* parent, const char* name, int left, int top, int widt
 
 } // namespace
 
-TAboutBox::TAboutBox(const Services& services, QWidget* parent)
+TAboutBox::TAboutBox(Shell& shell, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      services_(services) {
+      shell_(shell), placement_(new WindowPlacement(this, [this] {
+          // Centred on the primary screen.
+          return CenteredPosition(QGuiApplication::primaryScreen()->geometry().size(),
+                                  OuterSize(*this));
+      })) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info..."));
     setFixedSize(385, 298);
@@ -80,8 +84,8 @@ TAboutBox::TAboutBox(const Services& services, QWidget* parent)
                        DialogFont(true), text);
     QFont link = DialogFont();
     link.setUnderline(true);
-    Label3 = MakeLabel(this, "Label3", 208, 188, 83, 13, QStringLiteral(QUELVAR_WEBSITE_HOST),
-                       link, Qt::blue);
+    Label3 = MakeLabel(this, "Label3", 208, 188, 83, 13, QStringLiteral(QUELVAR_WEBSITE_HOST), link,
+                       Qt::blue);
     Label3->setCursor(Qt::PointingHandCursor);
     // The link is the one control the keyboard reaches, with Tab.
     Label3->setFocusPolicy(Qt::TabFocus);
@@ -98,30 +102,24 @@ TAboutBox::TAboutBox(const Services& services, QWidget* parent)
     // three lines; they are set a little closer and the label taller, above Label5.
     if (Label4->Lines(Label4->width()).size() > 2) {
         Label4->SetLineHeight(12);
-        Label4->resize(Label4->width(), 12 * static_cast<int>(Label4->Lines(Label4->width()).size()));
+        Label4->resize(Label4->width(),
+                       12 * static_cast<int>(Label4->Lines(Label4->width()).size()));
     }
-    Label5 = MakeLabel(GroupBox1, "Label5", 130, 60, 188, 13,
-                       QStringLiteral("Luther, revidierter Text von 1984"), DialogFont(true),
-                       Qt::red);
+    Label5 =
+        MakeLabel(GroupBox1, "Label5", 130, 60, 188, 13,
+                  QStringLiteral("Luther, revidierter Text von 1984"), DialogFont(true), Qt::red);
 
     connect(Image1, &Control::Click, this, [this] { Guarded([this] { Image1Click(); }); });
     connect(Label3, &Control::Click, this, [this] { Guarded([this] { Label3Click(); }); });
 }
 
 void TAboutBox::ShowModeless() {
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        auto centre = [this] {
-            const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-            move(TForm1::CenteredPosition(screen, frameGeometry().size()));
-        };
-        show();
-        centre();
-        // Once a window manager has framed it, the outer size is known; centre again.
-        QTimer::singleShot(150, this, centre);
-    } else {
-        show();
-    }
+    const bool first = !shownBefore_;
+    shownBefore_ = true;
+    show();
+    // On native Wayland the compositor places windows.
+    if (first && WindowPositionsKnown())
+        placement_->Begin();
     raise();
     activateWindow();
 }
@@ -130,7 +128,7 @@ void TAboutBox::FormClick() { hide(); }
 
 void TAboutBox::Image1Click() { hide(); }
 
-void TAboutBox::Label3Click() { services_.shell->Open("http://" QUELVAR_WEBSITE_HOST); }
+void TAboutBox::Label3Click() { shell_.Open("http://" QUELVAR_WEBSITE_HOST); }
 
 void TAboutBox::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
@@ -144,7 +142,8 @@ void TAboutBox::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TAboutBox::mouseReleaseEvent(QMouseEvent* event) {
-    if (pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (pressed_ && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
         pressed_ = false;
         Guarded([this] { FormClick(); });
     }

@@ -1,20 +1,11 @@
 #pragma once
 // Which entry of the verse table to show: today's by the local clock, or one drawn at random.
+#include "calendar/clock.h"
+
 #include <cstdint>
 #include <random>
 
 namespace quelvar {
-
-// A local date and time of day in the Gregorian calendar.
-struct LocalDateTime {
-    int year = 2000;
-    int month = 1; // 1..12
-    int day = 1;   // 1..31
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int millisecond = 0;
-};
 
 bool IsLeapYear(int year);
 

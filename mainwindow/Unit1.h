@@ -1,20 +1,40 @@
 #pragma once
 // The main window: one fixed window whose face is a picture, showing the verse of the day.
+#include "calendar/clock.h"
+#include "calendar/day_selection.h"
+#include "platform/placement.h"
 #include "platform/services.h"
 #include "platform/widgets.h"
+#include "resources/pictures.h"
 
 #include <QAction>
 #include <QTimer>
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <optional>
 
 class QKeyEvent;
 
 namespace quelvar {
 
+class HiveStore;
 class TAboutBox;
+
+// The program-wide services the main window uses. main() wires the real ones; tests wire
+// fakes.
+struct Services {
+    HiveStore* hive = nullptr;
+    std::filesystem::path autostartDir; // the folder of the log-on start entries
+    // The package manager's file lists: a program listed there is not removed by itself.
+    std::filesystem::path dpkgInfoDir = "/var/lib/dpkg/info";
+    Clock* clock = nullptr;
+    SeedSource* seed = nullptr;
+    Shell* shell = nullptr;
+    Clipboard* clipboard = nullptr;
+    Process* process = nullptr;
+};
 
 // The index 1 to 366 into Verses of the entry now shown.
 extern std::int32_t CurrentDay;
@@ -27,7 +47,6 @@ public:
 
     // Runs the creation handler; the program start calls it once all controls exist.
     void Create();
-    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
     TAboutBox* AboutBox() const { return aboutBox_; }
     // Creates the about box, hidden, unless it exists already; it belongs to this window.
     void CreateAboutBox();
@@ -84,9 +103,6 @@ public:
     void ShowVerse();
     void FillVerses();
 
-    // Creation parameters: the window-class style, with the drop shadow where wanted.
-    std::uint32_t CreateParams(std::uint32_t classStyle) const;
-
     // Event handlers.
     void FormCreate();
     void FormClose();
@@ -130,14 +146,12 @@ public:
     static QPoint MenuIconPoint(const QPoint& windowTopLeft) {
         return windowTopLeft + QPoint(80, -52);
     }
-    // Centring on the desktop: halves rounded toward zero, raised to 0 when negative.
-    static QPoint CenteredPosition(const QSize& desktop, const QSize& outer);
     // The spot where closing stores no position: left 10, bottom 50 above the screen's.
     static bool IsUnstoredSpot(const QPoint& outerTopLeft, int outerHeight, int screenHeight);
 
     // The window's outer position and size on screen.
-    QPoint OuterPosition() const;
-    QSize OuterSize() const;
+    QPoint OuterPosition() const { return quelvar::OuterPosition(*this); }
+    QSize OuterSize() const { return quelvar::OuterSize(*this); }
     // Whether start-up wants the window centred when it is first shown.
     bool CenterOnShow() const { return centerOnShow_; }
     // The one question box of the program; tests answer it.
@@ -180,7 +194,6 @@ private:
     void ShowLearningControls(bool on);
     void FocusReset();
     void StartupPosition();
-    void PlaceWindow();
     void StartupAutostart();
     void StartupDesign();
     void StartupLernmodus();
@@ -191,8 +204,8 @@ private:
     bool centerOnShow_ = false;
     bool shownOnce_ = false;
     bool paintedOnce_ = false;
-    qint64 placedSince_ = 0;
     std::optional<QPoint> placeOnShow_;
+    WindowPlacement* placement_ = nullptr;
     QuestionFunction question_;
     PopupFunction popup_;
 };

@@ -7,12 +7,12 @@
 #include "platform/display.h"
 #include "platform/guard.h"
 #include "platform/qt_text.h"
+#include "resources/pictures.h"
 #include "settings/settings.h"
 #include "settings/str_to_int.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
@@ -130,7 +130,8 @@ void TForm1::BuildControls() {
     for (const ControlLayout& c : kMainLayout)
         if (c.kind == ControlKind::Label)
             findChild<TLabel*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())))
-                ->SetCaption(QString::fromUtf8(c.caption.data(), static_cast<int>(c.caption.size())));
+                ->SetCaption(
+                    QString::fromUtf8(c.caption.data(), static_cast<int>(c.caption.size())));
 
     // Icons: hints on the large ones; the hand over the large ones and the small bar icons.
     Image2->SetHint(QStringLiteral("Menü"));
@@ -162,11 +163,6 @@ void TForm1::BuildControls() {
     Timer2->start();
 }
 
-std::uint32_t TForm1::CreateParams(std::uint32_t classStyle) const {
-    const auto version = services_.osVersion ? services_.osVersion->Query() : std::nullopt;
-    return WindowClassStyle(classStyle, version);
-}
-
 void TForm1::RunGuarded(const std::function<void()>& handler) { Guarded(handler); }
 
 void TForm1::Create() { FormCreate(); }
@@ -187,9 +183,7 @@ void TForm1::FormCreate() {
     ShowVerse();
 }
 
-void TForm1::FillVerses() {
-    quelvar::FillVerses(Verses, MakeLinkBase(QUELVAR_BIBLE_HOST));
-}
+void TForm1::FillVerses() { quelvar::FillVerses(Verses, MakeLinkBase(QUELVAR_BIBLE_HOST)); }
 
 void TForm1::ShowVerse() {
     const TVerseEntry& entry = Verses[CurrentDay];
@@ -225,46 +219,8 @@ void TForm1::StartupPosition() {
     }
 }
 
-QPoint TForm1::CenteredPosition(const QSize& desktop, const QSize& outer) {
-    // Integer division rounds toward zero, as the halves must.
-    const int left = (desktop.width() - outer.width()) / 2;
-    const int top = (desktop.height() - outer.height()) / 2;
-    return {std::max(left, 0), std::max(top, 0)};
-}
-
 bool TForm1::IsUnstoredSpot(const QPoint& outerTopLeft, int outerHeight, int screenHeight) {
     return outerTopLeft.x() == 10 && outerTopLeft.y() == screenHeight - outerHeight - 50;
-}
-
-// Read from the native window where there is one: it follows what the window system
-// reports, where the widget's own record follows what was last asked for.
-QPoint TForm1::OuterPosition() const {
-    const QWindow* window = windowHandle();
-    return window && isVisible() ? window->frameGeometry().topLeft() : frameGeometry().topLeft();
-}
-
-QSize TForm1::OuterSize() const {
-    const QWindow* window = windowHandle();
-    return window && isVisible() ? window->frameGeometry().size() : frameGeometry().size();
-}
-
-void TForm1::PlaceWindow() {
-    if (!WindowPositionsKnown())
-        return; // the compositor places the window
-    QPoint target;
-    if (centerOnShow_)
-        target = CenteredPosition(QGuiApplication::primaryScreen()->virtualGeometry().size(),
-                                  OuterSize());
-    else if (placeOnShow_)
-        target = *placeOnShow_;
-    else
-        return;
-    if (OuterPosition() != target) {
-        move(target);
-        placedSince_ = 0;
-    } else if (OuterSize() != size() && placedSince_ == 0) {
-        placedSince_ = QDateTime::currentMSecsSinceEpoch();
-    }
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -275,20 +231,17 @@ void TForm1::showEvent(QShowEvent* event) {
     // The program's name for taskbars and panels that show icon names; the caption is
     // the window's own.
     SetIconName(this, QString::fromUtf8(kApplicationTitle));
-    // The outer size is known only once the window manager has framed the window, which
-    // may take a while on a busy machine, and a frame added around a window that stays
-    // put sends no event; so the place is looked at every 50 ms until then.
-    PlaceWindow();
-    auto* poll = new QTimer(this);
-    poll->setInterval(50);
-    connect(poll, &QTimer::timeout, this, [this, poll, started = QDateTime::currentMSecsSinceEpoch()] {
-        PlaceWindow();
-        // Done once framed and in place for half a second, or after ten seconds at most.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if ((placedSince_ != 0 && now - placedSince_ > 500) || now - started > 10000)
-            poll->deleteLater();
+    if (!WindowPositionsKnown())
+        return; // the compositor places the window
+    if (!centerOnShow_ && !placeOnShow_)
+        return; // a bad stored position leaves the window at its layout place
+    placement_ = new WindowPlacement(this, [this] {
+        return centerOnShow_
+                   ? CenteredPosition(QGuiApplication::primaryScreen()->virtualGeometry().size(),
+                                      OuterSize())
+                   : *placeOnShow_;
     });
-    poll->start();
+    placement_->Begin();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {

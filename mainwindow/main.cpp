@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/qt_services.h"
 #include "platform/registry.h"
+#include "resources/pictures.h"
 #include "settings/settings.h"
 #include "window_titles.h"
 
@@ -116,7 +117,6 @@ int main(int argc, char** argv) {
     DesktopShell shell;
     SystemClipboard clipboard;
     PosixProcess process;
-    SystemOsVersion osVersion;
     Services services;
     services.hive = &hive;
     // Without a configuration folder there is no autostart folder either (never one
@@ -128,7 +128,6 @@ int main(int argc, char** argv) {
     services.shell = &shell;
     services.clipboard = &clipboard;
     services.process = &process;
-    services.osVersion = &osVersion;
 
     TForm1 form(services);
     form.Create();

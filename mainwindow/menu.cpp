@@ -2,6 +2,7 @@
 #include "mainwindow/Unit1.h"
 
 #include "platform/qt_text.h"
+#include "resources/pictures.h"
 
 #include <QIcon>
 
@@ -32,18 +33,26 @@ void TForm1::BuildMenu() {
     Hallo1->setIcon(PictureIcon({"menu_close.png"}));
     N1 = PopupMenu1->AddItem(QStringLiteral("-"));
     UninstallQuelvar1 = PopupMenu1->AddItem(QStringLiteral("Quelvar deinstallieren"));
-    const QList<QAction*> choices = {Default1, Paper1, Vista1, Sonne1,
-                                     Rot1,     Night1, Autostarton1, Autostartoff1,
+    const QList<QAction*> choices = {Default1,      Paper1,       Vista1,       Sonne1,
+                                     Rot1,          Night1,       Autostarton1, Autostartoff1,
                                      Lernmodusein1, Lernmodusaus1};
     for (QAction* item : choices)
         item->setCheckable(true);
-    const std::pair<QAction*, const char*> names[] = {
-        {Default1, "Default1"},   {Paper1, "Paper1"},         {Vista1, "Vista1"},
-        {Sonne1, "Sonne1"},       {Rot1, "Rot1"},             {Night1, "Night1"},
-        {Autostarton1, "Autostarton1"}, {Autostartoff1, "Autostartoff1"},
-        {Lernmodusein1, "Lernmodusein1"}, {Lernmodusaus1, "Lernmodusaus1"},
-        {Webseite1, "Webseite1"}, {Info1, "Info1"},           {Hallo1, "Hallo1"},
-        {UninstallQuelvar1, "UninstallQuelvar1"}, {Design1->menuAction(), "Design1"}};
+    const std::pair<QAction*, const char*> names[] = {{Default1, "Default1"},
+                                                      {Paper1, "Paper1"},
+                                                      {Vista1, "Vista1"},
+                                                      {Sonne1, "Sonne1"},
+                                                      {Rot1, "Rot1"},
+                                                      {Night1, "Night1"},
+                                                      {Autostarton1, "Autostarton1"},
+                                                      {Autostartoff1, "Autostartoff1"},
+                                                      {Lernmodusein1, "Lernmodusein1"},
+                                                      {Lernmodusaus1, "Lernmodusaus1"},
+                                                      {Webseite1, "Webseite1"},
+                                                      {Info1, "Info1"},
+                                                      {Hallo1, "Hallo1"},
+                                                      {UninstallQuelvar1, "UninstallQuelvar1"},
+                                                      {Design1->menuAction(), "Design1"}};
     for (const auto& [item, name] : names)
         item->setObjectName(QLatin1String(name));
     // Check marks change only through the handlers, never by the click itself.

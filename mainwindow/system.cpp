@@ -37,7 +37,7 @@ void TForm1::Autostartoff1Click() {
 
 void TForm1::CreateAboutBox() {
     if (!aboutBox_)
-        aboutBox_ = new TAboutBox(services_, this);
+        aboutBox_ = new TAboutBox(*services_.shell, this);
 }
 
 void TForm1::Info1Click() {

@@ -4,21 +4,12 @@
 #include "platform/qt_text.h"
 
 #include <QClipboard>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QGuiApplication>
 
 #include <time.h>
 
 namespace quelvar {
-
-LocalDateTime SystemClock::Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate date = now.date();
-    const QTime time = now.time();
-    return {date.year(), date.month(), date.day(),
-            time.hour(), time.minute(), time.second(), time.msec()};
-}
 
 std::uint32_t CounterSeed::Seed() {
     timespec counter{};

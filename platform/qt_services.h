@@ -6,11 +6,6 @@
 
 namespace quelvar {
 
-class SystemClock : public Clock {
-public:
-    LocalDateTime Now() override;
-};
-
 class CounterSeed : public SeedSource {
 public:
     std::uint32_t Seed() override;
@@ -29,9 +24,5 @@ public:
     void SetText(const std::string& text) override;
 };
 
-class SystemOsVersion : public OsVersionSource {
-public:
-    std::optional<OsVersionInfo> Query() override { return CurrentOsVersion(); }
-};
 
 } // namespace quelvar

@@ -1,21 +1,10 @@
 #pragma once
-// The program-wide services the windows use. main() wires the real ones; tests wire fakes.
-#include "calendar/day_selection.h"
-#include "platform/os_version.h"
-
+// The platform services the windows use. main() wires the real ones; tests wire fakes.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace quelvar {
-
-class HiveStore;
-
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual LocalDateTime Now() = 0;
-};
 
 // The seed of the pseudo-random generator: the low 32 bits of a high-resolution counter.
 class SeedSource {
@@ -51,26 +40,6 @@ public:
     virtual void StartHidden(const std::filesystem::path& script) = 0;
     // Ends the process at once with the exit code, without closing the windows.
     [[noreturn]] virtual void ExitNow(int code) = 0;
-};
-
-class OsVersionSource {
-public:
-    virtual ~OsVersionSource() = default;
-    // Nothing when the version can't be read.
-    virtual std::optional<OsVersionInfo> Query() = 0;
-};
-
-struct Services {
-    HiveStore* hive = nullptr;
-    std::filesystem::path autostartDir; // the folder of the log-on start entries
-    // The package manager's file lists: a program listed there is not removed by itself.
-    std::filesystem::path dpkgInfoDir = "/var/lib/dpkg/info";
-    Clock* clock = nullptr;
-    SeedSource* seed = nullptr;
-    Shell* shell = nullptr;
-    Clipboard* clipboard = nullptr;
-    Process* process = nullptr;
-    OsVersionSource* osVersion = nullptr;
 };
 
 } // namespace quelvar

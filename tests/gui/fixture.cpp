@@ -36,7 +36,6 @@ FormTest::FormTest() : hive(dir.path() / "quelvar" / "registry.reg") {
     services.shell = &shell;
     services.clipboard = &clipboard;
     services.process = &process;
-    services.osVersion = &osVersion;
     SetErrorBox([this](const std::string& text) { errors.push_back(text); });
 }
 
@@ -45,13 +44,14 @@ FormTest::~FormTest() {
     SetErrorBox({});
 }
 
-TForm1& FormTest::Start() {
+TForm1& FormTest::Start(bool withAboutBox) {
     // The about box belongs to its window: both go before a new start.
     form.reset();
     form = std::make_unique<TForm1>(services);
     form->Create();
-    about = new TAboutBox(services, form.get());
-    form->SetAboutBox(about);
+    if (withAboutBox)
+        form->CreateAboutBox();
+    about = form->AboutBox();
     return *form;
 }
 

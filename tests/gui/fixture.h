@@ -5,6 +5,7 @@
 #include "mainwindow/Unit1.h"
 #include "platform/guard.h"
 #include "platform/registry.h"
+#include "resources/pictures.h"
 #include "tests/unit_support/files.h"
 
 #include <gtest/gtest.h>
@@ -58,19 +59,14 @@ struct FakeProcess : Process {
     [[noreturn]] void ExitNow(int code) override { throw ExitCalled{code}; }
 };
 
-struct FakeOsVersion : OsVersionSource {
-    std::optional<OsVersionInfo> version;
-    std::optional<OsVersionInfo> Query() override { return version; }
-};
-
-
 class FormTest : public ::testing::Test {
 protected:
     FormTest();
     ~FormTest() override;
 
-    // Builds the window and runs its creation handler, as the program start does.
-    TForm1& Start();
+    // Builds the window and runs its creation handler, as the program start does; then,
+    // unless told otherwise, the window creates its about box as after its first frame.
+    TForm1& Start(bool withAboutBox = true);
     // Sets a stored value (text) in the hive before the start.
     void Store(const std::string& key, const std::string& name, const std::string& value);
     std::optional<std::string> Stored(const std::string& key, const std::string& name);
@@ -82,7 +78,6 @@ protected:
     FakeShell shell;
     FakeClipboard clipboard;
     FakeProcess process;
-    FakeOsVersion osVersion;
     Services services;
     std::vector<std::string> errors;
     std::unique_ptr<TForm1> form;

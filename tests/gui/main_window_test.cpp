@@ -14,7 +14,8 @@ TEST_F(MainWindow, EveryControlHasItsLayoutPlaceSizeAndVisibility) {
     TForm1& f = Start();
     for (const ControlLayout& c : kMainLayout) {
         SCOPED_TRACE(std::string(c.name));
-        auto* w = f.findChild<QWidget*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())));
+        auto* w =
+            f.findChild<QWidget*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())));
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->isVisibleTo(&f), c.visible);
         if (c.kind == ControlKind::Label)
@@ -88,8 +89,10 @@ TEST_F(MainWindow, EveryVerseWrapsAtTheLastBlankThatFits) {
             EXPECT_LE(metrics.horizontalAdvance(lines[i]), 328) << day;
             // The next line's first word would not have fitted.
             if (i + 1 < lines.size()) {
-                const QString longer = lines[i] + QLatin1Char(' ') + lines[i + 1].section(QLatin1Char(' '), 0, 0);
-                EXPECT_GT(metrics.horizontalAdvance(longer), 328) << day << ": " << lines[i].toStdString();
+                const QString longer =
+                    lines[i] + QLatin1Char(' ') + lines[i + 1].section(QLatin1Char(' '), 0, 0);
+                EXPECT_GT(metrics.horizontalAdvance(longer), 328)
+                    << day << ": " << lines[i].toStdString();
             }
         }
         EXPECT_EQ(f.Label1->height(), 16 * lines.size()) << day;
@@ -114,24 +117,6 @@ TEST_F(MainWindow, DateTimerFollowsTheClockAcrossMidnightAndNewYear) {
     EXPECT_EQ(f.Label1->Caption(), FromCp1252(Verses[61].Text.view()));
 }
 
-TEST_F(MainWindow, TheDropShadowIsForWindowsXpOnly) {
-    struct Case {
-        std::optional<OsVersionInfo> version;
-        bool shadow;
-    } cases[] = {
-        {OsVersionInfo{2, 5, 1}, true},  {OsVersionInfo{2, 5, 0}, false},
-        {OsVersionInfo{2, 5, 2}, false}, {OsVersionInfo{2, 6, 0}, false},
-        {OsVersionInfo{2, 10, 0}, false}, {OsVersionInfo{1, 4, 10}, false},
-        {OsVersionInfo{0, 0, 0}, false}, {std::nullopt, false},
-    };
-    TForm1& f = Start();
-    for (const Case& c : cases) {
-        osVersion.version = c.version;
-        EXPECT_EQ(f.CreateParams(0x8) & kClassDropShadow, c.shadow ? kClassDropShadow : 0u);
-        EXPECT_EQ(f.CreateParams(0x8) & 0x8, 0x8u);
-    }
-}
-
 TEST(Centring, HalvesRoundTowardZeroAndNeverGoNegative) {
     struct Case {
         QSize desktop, outer;
@@ -143,7 +128,7 @@ TEST(Centring, HalvesRoundTowardZeroAndNeverGoNegative) {
         {{300, 100}, {364, 151}, {0, 0}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TForm1::CenteredPosition(c.desktop, c.outer), c.expected);
+        EXPECT_EQ(CenteredPosition(c.desktop, c.outer), c.expected);
 }
 
 } // namespace

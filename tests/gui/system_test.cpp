@@ -25,7 +25,8 @@ TEST_F(Autostart, StartUpShowsWhetherTheEntryExistsWhateverItHolds) {
     struct Case {
         const char* content; // nullptr: no entry
         bool on;
-    } cases[] = {{nullptr, false}, {"", true}, {"[Desktop Entry]\nExec=\"/elsewhere/quelvar\"\n", true}};
+    } cases[] = {
+        {nullptr, false}, {"", true}, {"[Desktop Entry]\nExec=\"/elsewhere/quelvar\"\n", true}};
     for (const Case& c : cases) {
         std::filesystem::remove_all(services.autostartDir);
         if (c.content) {
@@ -98,7 +99,7 @@ TEST_F(AboutBox, IsCreatedHiddenAndShownOnceCentredThenWhereItWasLeft) {
     EXPECT_TRUE(about->isVisible());
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     EXPECT_EQ(about->frameGeometry().topLeft(),
-              TForm1::CenteredPosition(screen, about->frameGeometry().size()));
+              CenteredPosition(screen, about->frameGeometry().size()));
     // Choosing the item again keeps the one box.
     f.Info1Click();
     EXPECT_EQ(f.findChildren<TAboutBox*>().size() + (about->parent() == &f ? 0 : 1), 1);
@@ -111,8 +112,8 @@ TEST_F(AboutBox, IsCreatedHiddenAndShownOnceCentredThenWhereItWasLeft) {
 }
 
 TEST_F(AboutBox, AWindowWithoutItsBoxStillOpensOneOnInfo) {
-    TForm1& f = Start();
-    f.SetAboutBox(nullptr);
+    TForm1& f = Start(false);
+    ASSERT_EQ(f.AboutBox(), nullptr);
     f.Info1Click();
     ASSERT_NE(f.AboutBox(), nullptr);
     EXPECT_TRUE(f.AboutBox()->isVisible());
@@ -149,7 +150,8 @@ TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
     EXPECT_EQ(about->Label4->width(), 297);
     // The whole sentence is shown, above the translation's name.
     const auto lines = about->Label4->Lines(297);
-    EXPECT_GE(about->Label4->height(), about->Label4->LineHeight() * static_cast<int>(lines.size()));
+    EXPECT_GE(about->Label4->height(),
+              about->Label4->LineHeight() * static_cast<int>(lines.size()));
     EXPECT_LE(about->Label4->geometry().bottom(), about->Label5->geometry().top());
     EXPECT_EQ(about->Image1->Picture().size(), QSize(440, 80));
     EXPECT_EQ(about->Image3->Picture().size(), QSize(410, 6));
@@ -188,7 +190,8 @@ TEST_F(SelfRemoval, NoChangesNothing) {
         return false;
     });
     f.UninstallQuelvar1Click();
-    EXPECT_EQ(asked, QStringLiteral("Bestätigung|Möchten Sie wirklich die Quelvar deinstallieren?"));
+    EXPECT_EQ(asked,
+              QStringLiteral("Bestätigung|Möchten Sie wirklich die Quelvar deinstallieren?"));
     EXPECT_EQ(Stored(kDesignKey, "Nr"), "3");
     EXPECT_TRUE(AutostartValueExists(services.autostartDir, "Quelvar"));
     EXPECT_TRUE(process.started.empty());
@@ -232,7 +235,8 @@ TEST_F(SelfRemoval, AScriptThatCannotBeWrittenKeepsTheProgramRunning) {
     TForm1& f = Start();
     f.Autostarton1Click();
     f.SetQuestionBox([](const QString&, const QString&) { return true; });
-    EXPECT_NO_THROW(f.PopupMenu1->popup({0, 0}); f.UninstallQuelvar1->trigger(); f.PopupMenu1->hide());
+    EXPECT_NO_THROW(f.PopupMenu1->popup({0, 0}); f.UninstallQuelvar1->trigger();
+                    f.PopupMenu1->hide());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "Ungültiger Dateiname.");
     EXPECT_TRUE(process.started.empty());

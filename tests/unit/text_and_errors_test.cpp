@@ -1,8 +1,6 @@
-// Windows-1252 text at the UTF-8 boundary, the error box's full stop, message patterns
-// and the drop-shadow decision.
+// Windows-1252 text at the UTF-8 boundary, the error box's full stop and message patterns.
 #include "platform/cp1252.h"
 #include "platform/error.h"
-#include "platform/os_version.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +82,8 @@ TEST(Cp1252, RefusesTextItCannotCarry) {
         "\xf8\x88\x80\x80\x80",
     };
     for (const char* text : cases)
-        EXPECT_EQ(Utf8ToCp1252(text), std::nullopt) << "bytes of length " << std::string(text).size();
+        EXPECT_EQ(Utf8ToCp1252(text), std::nullopt)
+            << "bytes of length " << std::string(text).size();
     // One bad character spoils the whole text.
     EXPECT_EQ(Utf8ToCp1252("Gott \xe2\x86\x92 Welt"), std::nullopt);
 }
@@ -96,11 +95,13 @@ TEST(ErrorBox, FullStopOnlyAfterCharactersThatSortAfterIt) {
     };
     const Case cases[] = {
         {"abc", "abc."},
-        {"'abc' ist kein g\xc3\xbcltiger Integerwert", "'abc' ist kein g\xc3\xbcltiger Integerwert."},
-        {"Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'", "Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'"},
+        {"'abc' ist kein g\xc3\xbcltiger Integerwert",
+         "'abc' ist kein g\xc3\xbcltiger Integerwert."},
+        {"Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'",
+         "Ung\xc3\xbcltiger Datentyp f\xc3\xbcr 'WertLeft'"},
         {"x.", "x."},
-        {"x!", "x!"},  // '!' sorts before '.'
-        {"x-", "x-"},  // '-' sorts right before '.'
+        {"x!", "x!"}, // '!' sorts before '.'
+        {"x-", "x-"}, // '-' sorts right before '.'
         {"x)", "x)"},
         {"x ", "x "},
         {"x/", "x/."}, // '/' sorts right after '.'
@@ -131,39 +132,6 @@ TEST(ErrorMessages, PatternTakesTheTextAtItsFirstPlaceholder) {
 
     const quelvar::Error error("Dateizugriff verweigert");
     EXPECT_STREQ(error.what(), "Dateizugriff verweigert");
-}
-
-TEST(DropShadow, OnlyWindowsXp) {
-    using quelvar::OsVersionInfo;
-    struct Case {
-        std::optional<OsVersionInfo> version;
-        bool shadow;
-    };
-    const Case cases[] = {
-        {OsVersionInfo{2, 5, 1}, true},   // Windows XP
-        {OsVersionInfo{2, 5, 0}, false},  // Windows 2000
-        {OsVersionInfo{2, 5, 2}, false},  // XP x64, Server 2003
-        {OsVersionInfo{2, 6, 1}, false},  // later versions
-        {OsVersionInfo{2, 10, 0}, false},
-        {OsVersionInfo{2, 4, 1}, false},
-        {OsVersionInfo{1, 5, 1}, false},  // the Windows 95 family
-        {OsVersionInfo{0, 5, 1}, false},
-        {OsVersionInfo{0, 0, 0}, false},
-        {std::nullopt, false},            // version not readable
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version ? std::to_string(c.version->platformId) + " " +
-                                     std::to_string(c.version->major) + "." +
-                                     std::to_string(c.version->minor)
-                               : std::string("none"));
-        EXPECT_EQ(quelvar::WantsDropShadow(c.version), c.shadow);
-        const std::uint32_t style = 0x0008u | 0x0020u;
-        EXPECT_EQ(quelvar::WindowClassStyle(style, c.version),
-                  c.shadow ? (style | 0x00020000u) : style);
-    }
-    // This system is not Windows XP.
-    EXPECT_FALSE(quelvar::WantsDropShadow(quelvar::CurrentOsVersion()));
-    EXPECT_EQ(quelvar::WindowClassStyle(0x0008u, quelvar::CurrentOsVersion()), 0x0008u);
 }
 
 } // namespace
