@@ -324,6 +324,13 @@ hive_value() {
     ' "$HIVE"
 }
 
+# A settings file that holds the window position LEFT TOP (as texts):  write_position 200 150
+write_position() {
+    mkdir -p "$(dirname "$HIVE")"
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelvar\\Position\\Left]\n"WertLeft"="%s"\n\n[HKEY_CURRENT_USER\\Software\\Quelvar\\Position\\Top]\n"WertTop"="%s"\n' \
+        "$1" "$2" >"$HIVE"
+}
+
 hive_has_key() {
     [ -f "$HIVE" ] && grep -qiF "[HKEY_CURRENT_USER\\$1]" "$HIVE"
 }

@@ -5,12 +5,6 @@
 source "$(dirname "$0")/lib.bash"
 e2e_start position "$@"
 
-write_position() {
-    mkdir -p "$(dirname "$HIVE")"
-    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Quelvar\\Position\\Left]\n"WertLeft"="%s"\n\n[HKEY_CURRENT_USER\\Software\\Quelvar\\Position\\Top]\n"WertTop"="%s"\n' \
-        "$1" "$2" >"$HIVE"
-}
-
 # Waits for the error box "Quelvar", saves a screenshot and answers it with Return.
 answer_error_box() {
     local box
