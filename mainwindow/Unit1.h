@@ -14,6 +14,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 
@@ -51,53 +52,53 @@ public:
     // Creates the about box, hidden, unless it exists already; it belongs to this window.
     void CreateAboutBox();
 
-    // Controls, in creation order.
-    TImage* Image1;
-    TLabel* Label1;
-    TLabel* Label2;
-    TPopupMenu* PopupMenu1;
-    QAction* Hallo1;
-    QAction* UninstallQuelvar1;
-    QAction* N1;
-    QAction* Info1;
-    QAction* Webseite1;
-    QAction* N2;
-    QAction* Autostarton1;
-    QAction* Autostartoff1;
-    QAction* N3;
-    QTimer* Timer1;
-    TImage* Image2;
-    TImage* Image3;
-    TImage* Image4;
-    TImage* Image5;
-    TImage* Image6;
-    TImage* Image7;
-    QMenu* Design1;
-    QAction* N4;
-    QAction* Paper1;
-    QAction* Default1;
-    TImage* Image8;
-    TImage* Image9;
-    TImage* Image10;
-    QAction* Vista1;
-    TImage* Image11;
-    QAction* Sonne1;
-    TImage* Image12;
-    QAction* Rot1;
-    TImage* Image13;
-    QAction* Night1;
-    TImage* Image14;
-    TImage* Image15;
-    TImage* Image16;
-    TImage* Image17;
-    TImage* Image18;
-    QAction* Lernmodusein1;
-    QAction* Lernmodusaus1;
-    QAction* N5;
-    TComboBox* ComboBox1;
-    TPanel* Panel1;
-    TImage* Image19;
-    QTimer* Timer2;
+    // Controls, in the order of the form; the layout tables (layout.h) create them.
+    TImage* Image1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    QAction* Hallo1 = nullptr;
+    QAction* UninstallQuelvar1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Info1 = nullptr;
+    QAction* Webseite1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Autostarton1 = nullptr;
+    QAction* Autostartoff1 = nullptr;
+    QAction* N3 = nullptr;
+    QTimer* Timer1 = nullptr;
+    TImage* Image2 = nullptr;
+    TImage* Image3 = nullptr;
+    TImage* Image4 = nullptr;
+    TImage* Image5 = nullptr;
+    TImage* Image6 = nullptr;
+    TImage* Image7 = nullptr;
+    QMenu* Design1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* Paper1 = nullptr;
+    QAction* Default1 = nullptr;
+    TImage* Image8 = nullptr;
+    TImage* Image9 = nullptr;
+    TImage* Image10 = nullptr;
+    QAction* Vista1 = nullptr;
+    TImage* Image11 = nullptr;
+    QAction* Sonne1 = nullptr;
+    TImage* Image12 = nullptr;
+    QAction* Rot1 = nullptr;
+    TImage* Image13 = nullptr;
+    QAction* Night1 = nullptr;
+    TImage* Image14 = nullptr;
+    TImage* Image15 = nullptr;
+    TImage* Image16 = nullptr;
+    TImage* Image17 = nullptr;
+    TImage* Image18 = nullptr;
+    QAction* Lernmodusein1 = nullptr;
+    QAction* Lernmodusaus1 = nullptr;
+    QAction* N5 = nullptr;
+    TComboBox* ComboBox1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TImage* Image19 = nullptr;
+    QTimer* Timer2 = nullptr;
 
     // Display and table.
     void ShowVerse();
@@ -181,17 +182,17 @@ private:
     template <typename F> void Run(F handler) { RunGuarded(std::function<void()>(handler)); }
     void RunGuarded(const std::function<void()>& handler);
     void OpenPopup(const QPoint& at);
+    // Design 1 to kDesignCount: stored and shown, or only shown.
     void ChooseDesign(int number);
-    // The picture holder and the menu item of design 1 to 6.
-    TImage* DesignHolder(int number) const;
-    std::array<QAction*, 6> DesignItems() const;
+    void ShowDesign(int number);
+    // The learning mode's controls, icons, caption and date timer.
+    void ShowLearningMode(bool on);
     // Keyboard and screen-reader access (accessibility.cpp).
     static void InstallAccessibility();
     void SetUpKeyboard();
     // Runs the command of a key that stands for a mouse action; false for other keys.
     bool KeyCommand(const QKeyEvent& key);
     QPoint KeyboardMenuPoint() const;
-    void ShowLearningControls(bool on);
     void FocusReset();
     void StartupPosition();
     void StartupAutostart();
@@ -199,6 +200,9 @@ private:
     void StartupLernmodus();
 
     Services services_;
+    // The designs' picture holders and menu items, in design order.
+    std::vector<TImage*> designHolders_;
+    std::vector<QAction*> designItems_;
     TAboutBox* aboutBox_ = nullptr;
     DayRandom random_;
     bool centerOnShow_ = false;

@@ -1,38 +1,28 @@
-// The six background designs: picture, verse colour and result-panel colour.
+// The background designs: picture, verse colour and result-panel colour, from the design
+// table in layout.h.
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/layout.h"
 #include "settings/settings.h"
 #include "settings/str_to_int.h"
 
+#include <string>
+
 namespace quelvar {
-
-namespace {
-const QColor kWhite(255, 255, 255);
-const QColor kMaroon(128, 0, 0);
-} // namespace
-
-TImage* TForm1::DesignHolder(int number) const {
-    TImage* const holders[] = {Image8, Image9, Image10, Image11, Image12, Image13};
-    return holders[number - 1];
-}
-
-std::array<QAction*, 6> TForm1::DesignItems() const {
-    return {Default1, Paper1, Vista1, Sonne1, Rot1, Night1};
-}
 
 void TForm1::ChooseDesign(int number) {
     // Stored first: when that fails, nothing on screen changes.
     WriteDesign(*services_.hive, "Nr", std::to_string(number));
-    const auto items = DesignItems();
-    const QColor& color = number == 2 ? kMaroon : kWhite;
-    Image1->AssignPicture(*DesignHolder(number));
-    Label1->SetFontColor(color);
-    Label2->SetFontColor(color);
-    for (QAction* item : items)
-        item->setChecked(item == items[number - 1]);
-    for (QAction* item : items)
-        item->setEnabled(item != items[number - 1]);
-    Panel1->SetFontColor(color);
+    ShowDesign(number);
+}
+
+void TForm1::ShowDesign(int number) {
+    const DesignLayout& design = kDesigns[number - 1];
+    Image1->AssignPicture(*designHolders_[number - 1]);
+    Label1->SetFontColor(QColor(design.verse));
+    Label2->SetFontColor(QColor(design.verse));
+    ChooseExclusively(designItems_, designItems_[number - 1]);
+    Panel1->SetFontColor(QColor(design.panel));
 }
 
 void TForm1::Default1Click() { ChooseDesign(1); }
@@ -43,42 +33,13 @@ void TForm1::Rot1Click() { ChooseDesign(5); }
 void TForm1::Night1Click() { ChooseDesign(6); }
 
 void TForm1::StartupDesign() {
+    // Nothing stored is design 1. Start-up finds every item unchecked and enabled and the
+    // layout's look, which is design 1's; any other number leaves them so.
     HiveStore& hive = *services_.hive;
-    auto choose = [](QAction* item) {
-        item->setChecked(true);
-        item->setEnabled(false);
-    };
-    if (!DesignValueExists(hive, "Nr")) {
-        choose(Default1);
-        Panel1->SetFontColor(kWhite);
-        return;
-    }
-    const int number = StrToInt(ReadSetting(hive, kDesignKey, "Nr"));
-    switch (number) {
-    case 1:
-        // Picture and label colours are design 1's from the layout already.
-        choose(Default1);
-        Panel1->SetFontColor(kWhite);
-        break;
-    case 2:
-        Image1->AssignPicture(*DesignHolder(2));
-        Label1->SetFontColor(kMaroon);
-        Label2->SetFontColor(kMaroon);
-        choose(Paper1);
-        Panel1->SetFontColor(kMaroon);
-        break;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-        Image1->AssignPicture(*DesignHolder(number));
-        choose(DesignItems()[number - 1]);
-        Panel1->SetFontColor(kWhite);
-        break;
-    default:
-        // Any other number leaves the layout's look and every item selectable.
-        break;
-    }
+    const int number =
+        DesignValueExists(hive, "Nr") ? StrToInt(ReadSetting(hive, kDesignKey, "Nr")) : 1;
+    if (number >= 1 && number <= kDesignCount)
+        ShowDesign(number);
 }
 
 } // namespace quelvar

@@ -57,90 +57,69 @@ TForm1::TForm1(const Services& services, QWidget* parent)
 
 TForm1::~TForm1() { qApp->removeEventFilter(this); }
 
+namespace {
+// The type a field of the window points to.
+template <typename Field> struct FieldType;
+template <typename T> struct FieldType<T * TForm1::*> { using type = T; };
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+} // namespace
+
 void TForm1::BuildControls() {
     for (const ControlLayout& c : kMainLayout) {
-        QWidget* widget = nullptr;
-        switch (c.kind) {
-        case ControlKind::Picture: {
-            auto* image = new TImage(this);
-            if (!c.picture.empty())
-                image->SetPictureName(c.picture);
-            widget = image;
-            break;
-        }
-        case ControlKind::Label: {
-            auto* label = new TLabel(this);
-            widget = label;
-            break;
-        }
-        case ControlKind::ComboBox:
-            widget = new TComboBox(this);
-            break;
-        case ControlKind::Panel:
-            widget = new TPanel(this);
-            break;
-        }
-        widget->setObjectName(QString::fromLatin1(c.name.data(), static_cast<int>(c.name.size())));
-        widget->setGeometry(c.left, c.top, c.width, c.height);
+        QWidget* widget = std::visit(
+            [this](auto field) -> QWidget* {
+                auto* control = new typename FieldType<decltype(field)>::type(this);
+                this->*field = control;
+                return control;
+            },
+            c.field);
+        widget->setObjectName(Text(c.name));
+        widget->setGeometry(c.place.left, c.place.top, c.place.width, c.place.height);
         widget->setVisible(c.visible);
-        // Timer1 and the menu come between the labels and the icons in the layout.
-        if (c.name == "Label2") {
-            Timer1 = new QTimer(this);
-            Timer1->setInterval(10000);
-            // A coarse timer may fire up to 5 % early or late; the icons hide at 10 s.
-            Timer1->setTimerType(Qt::PreciseTimer);
-        }
+        if (c.hand)
+            widget->setCursor(Qt::PointingHandCursor);
+        if (auto* image = qobject_cast<TImage*>(widget); image && !c.picture.empty())
+            image->SetPictureName(c.picture);
+        if (auto* control = qobject_cast<Control*>(widget); control && !c.hint.empty())
+            control->SetHint(Text(c.hint));
+        if (auto* panel = qobject_cast<TPanel*>(widget))
+            panel->SetCaption(Text(c.caption));
     }
-    auto image = [this](const char* name) { return findChild<TImage*>(QLatin1String(name)); };
-    Image1 = image("Image1");
-    Image2 = image("Image2");
-    Image3 = image("Image3");
-    Image4 = image("Image4");
-    Image5 = image("Image5");
-    Image6 = image("Image6");
-    Image7 = image("Image7");
-    Image8 = image("Image8");
-    Image9 = image("Image9");
-    Image10 = image("Image10");
-    Image11 = image("Image11");
-    Image12 = image("Image12");
-    Image13 = image("Image13");
-    Image14 = image("Image14");
-    Image15 = image("Image15");
-    Image16 = image("Image16");
-    Image17 = image("Image17");
-    Image18 = image("Image18");
-    Image19 = image("Image19");
-    Label1 = findChild<TLabel*>(QStringLiteral("Label1"));
-    Label2 = findChild<TLabel*>(QStringLiteral("Label2"));
-    ComboBox1 = findChild<TComboBox*>(QStringLiteral("ComboBox1"));
-    Panel1 = findChild<TPanel*>(QStringLiteral("Panel1"));
+    // The hidden holders of the designs' pictures; design 1's receives the layout's picture
+    // at start-up.
+    for (int n = 1; n <= kDesignCount; ++n) {
+        const DesignLayout& design = kDesigns[n - 1];
+        auto* holder = new TImage(this);
+        const Place place = DesignHolderPlace(n);
+        holder->setGeometry(place.left, place.top, place.width, place.height);
+        holder->hide();
+        if (n > 1)
+            holder->SetPictureName(design.picture);
+        if (design.holder)
+            this->*design.holder = holder;
+        designHolders_.push_back(holder);
+    }
+    for (const TimerLayout& t : kTimers) {
+        auto* timer = new QTimer(this);
+        timer->setInterval(t.interval);
+        timer->setTimerType(t.type);
+        this->*t.field = timer;
+    }
 
     // The labels: verse text and reference, transparent over the picture.
-    const QString verseHint = QString::fromUtf8(kVerseHint);
     Label1->setFont(PixelFont(QStringLiteral("Verdana"), 13, true));
     Label1->SetWordWrap(true);
     Label2->setFont(PixelFont(QStringLiteral("Verdana"), 13, false, true));
     Label2->SetRightAligned(true);
-    for (TLabel* label : {Label1, Label2}) {
-        label->SetFontColor(Qt::white);
-        label->SetHint(verseHint);
-        label->setCursor(Qt::PointingHandCursor);
+    for (const ControlLayout& c : kMainLayout) {
+        if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c))) {
+            label->SetFontColor(Qt::white);
+            label->SetCaption(Text(c.caption));
+        }
     }
-    for (const ControlLayout& c : kMainLayout)
-        if (c.kind == ControlKind::Label)
-            findChild<TLabel*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())))
-                ->SetCaption(
-                    QString::fromUtf8(c.caption.data(), static_cast<int>(c.caption.size())));
-
-    // Icons: hints on the large ones; the hand over the large ones and the small bar icons.
-    Image2->SetHint(QStringLiteral("Menü"));
-    Image3->SetHint(QStringLiteral("Vers kopieren"));
-    Image4->SetHint(verseHint);
-    Image14->SetHint(QStringLiteral("Vorheriger Vers"));
-    Image16->SetHint(QStringLiteral("Nächster Vers"));
-    for (TImage* icon : {Image2, Image3, Image4, Image5, Image6, Image7, Image14, Image16, Image19})
-        icon->setCursor(Qt::PointingHandCursor);
 
     // The learning mode's list and result panel.
     ComboBox1->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
@@ -153,14 +132,38 @@ void TForm1::BuildControls() {
     for (const std::string& reference : AnswerReferences())
         ComboBox1->addItem(FromCp1252(reference));
     ComboBox1->SetItemIndexSilently(0);
-    Panel1->SetCaption(QStringLiteral("Ergebnis"));
     // The list and the panel are windows of their own, above all pictures and labels.
     ComboBox1->raise();
     Panel1->raise();
+}
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(1000);
-    Timer2->start();
+void TForm1::Connect() {
+    for (const ControlLayout& c : kMainLayout) {
+        QWidget* widget = ControlOf(*this, c);
+        if (auto* control = qobject_cast<Control*>(widget)) {
+            if (const Handler handler = c.mouseMove)
+                connect(control, &Control::MouseMove, this,
+                        [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+            if (const Handler handler = c.click)
+                connect(control, &Control::Click, this,
+                        [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+            // The picture and the labels open the context menu at the pointer.
+            if (c.popup) {
+                control->SetPopupMenu(PopupMenu1);
+                connect(control, &Control::PopupRequested, this,
+                        [this](const QPoint& at) { OpenPopup(at); });
+            }
+        } else if (auto* list = qobject_cast<TComboBox*>(widget); list && c.click) {
+            connect(list, &TComboBox::UserPick, this,
+                    [this, handler = c.click] { Run([this, handler] { (this->*handler)(); }); });
+        }
+    }
+    for (const TimerLayout& t : kTimers) {
+        connect(this->*t.field, &QTimer::timeout, this,
+                [this, handler = t.tick] { Run([this, handler] { (this->*handler)(); }); });
+        if (t.enabled)
+            (this->*t.field)->start();
+    }
 }
 
 void TForm1::RunGuarded(const std::function<void()>& handler) { Guarded(handler); }

@@ -7,40 +7,34 @@
 #include "settings/settings.h"
 #include "settings/str_to_int.h"
 
+#include <array>
+
 namespace quelvar {
 
-void TForm1::ShowLearningControls(bool on) {
+void TForm1::ShowLearningMode(bool on) {
     for (QWidget* control : std::initializer_list<QWidget*>{Image18, Image15, Image17, ComboBox1})
         control->setVisible(on);
+    // The small hover icons stay on screen in the learning mode.
+    for (QWidget* icon : std::initializer_list<QWidget*>{Image5, Image6, Image7})
+        icon->setVisible(on);
+    setWindowTitle(QString::fromUtf8(on ? kLearningCaption : kCaption));
+    if (on)
+        Timer2->stop();
+    else
+        Timer2->start();
 }
 
 void TForm1::Lernmodusein1Click() {
     WriteLernmodus(*services_.hive, "Nr", "1");
-    Lernmodusein1->setChecked(true);
-    Lernmodusein1->setEnabled(false);
-    Lernmodusaus1->setChecked(false);
-    Lernmodusaus1->setEnabled(true);
-    ShowLearningControls(true);
+    ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusein1);
     ComboBox1->SetItemIndexSilently(0);
-    Image5->show();
-    Image6->show();
-    Image7->show();
-    setWindowTitle(QString::fromUtf8(kLearningCaption));
-    Timer2->stop();
+    ShowLearningMode(true);
 }
 
 void TForm1::Lernmodusaus1Click() {
     WriteLernmodus(*services_.hive, "Nr", "0");
-    Lernmodusaus1->setChecked(true);
-    Lernmodusaus1->setEnabled(false);
-    Lernmodusein1->setChecked(false);
-    Lernmodusein1->setEnabled(true);
-    ShowLearningControls(false);
-    Image5->hide();
-    Image6->hide();
-    Image7->hide();
-    setWindowTitle(QString::fromUtf8(kCaption));
-    Timer2->start();
+    ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusaus1);
+    ShowLearningMode(false);
     FocusReset();
 }
 
@@ -84,25 +78,16 @@ void TForm1::FormKeyDown(int key) {
 }
 
 void TForm1::StartupLernmodus() {
+    // Nothing stored is off. Start-up finds the mode off as laid out and both items
+    // unchecked and enabled; any other number leaves them so.
     HiveStore& hive = *services_.hive;
-    if (!LernmodusValueExists(hive, "Nr")) {
-        Lernmodusaus1->setChecked(true);
-        Lernmodusaus1->setEnabled(false);
-        return;
-    }
-    const int mode = StrToInt(ReadSetting(hive, kLernmodusKey, "Nr"));
+    const int mode =
+        LernmodusValueExists(hive, "Nr") ? StrToInt(ReadSetting(hive, kLernmodusKey, "Nr")) : 0;
     if (mode == 0) {
-        Lernmodusaus1->setChecked(true);
-        Lernmodusaus1->setEnabled(false);
+        ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusaus1);
     } else if (mode == 1) {
-        Lernmodusein1->setChecked(true);
-        Lernmodusein1->setEnabled(false);
-        ShowLearningControls(true);
-        Image5->show();
-        Image6->show();
-        Image7->show();
-        setWindowTitle(QString::fromUtf8(kLearningCaption));
-        Timer2->stop();
+        ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusein1);
+        ShowLearningMode(true);
     }
 }
 

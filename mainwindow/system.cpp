@@ -9,30 +9,24 @@
 
 #include <QMessageBox>
 
+#include <array>
+
 namespace quelvar {
 
 void TForm1::StartupAutostart() {
-    QAction* chosen =
-        AutostartValueExists(services_.autostartDir, "Quelvar") ? Autostarton1 : Autostartoff1;
-    chosen->setChecked(true);
-    chosen->setEnabled(false);
+    const bool on = AutostartValueExists(services_.autostartDir, "Quelvar");
+    ChooseExclusively(std::array{Autostarton1, Autostartoff1}, on ? Autostarton1 : Autostartoff1);
 }
 
 void TForm1::Autostarton1Click() {
     const std::string path = services_.process->OwnPath().string();
     WriteAutostart(services_.autostartDir, "Quelvar", QuoteExecArgument(path));
-    Autostarton1->setChecked(true);
-    Autostartoff1->setChecked(false);
-    Autostarton1->setEnabled(false);
-    Autostartoff1->setEnabled(true);
+    ChooseExclusively(std::array{Autostarton1, Autostartoff1}, Autostarton1);
 }
 
 void TForm1::Autostartoff1Click() {
     DeleteAutostart(services_.autostartDir, "Quelvar");
-    Autostarton1->setChecked(false);
-    Autostartoff1->setChecked(true);
-    Autostarton1->setEnabled(true);
-    Autostartoff1->setEnabled(false);
+    ChooseExclusively(std::array{Autostarton1, Autostartoff1}, Autostartoff1);
 }
 
 void TForm1::CreateAboutBox() {

@@ -318,6 +318,13 @@ void TComboBox::SetItemIndexSilently(int index) {
 
 // ---- menus
 
+void ChooseExclusively(std::span<QAction* const> group, const QAction* chosen) {
+    for (QAction* item : group) {
+        item->setChecked(item == chosen);
+        item->setEnabled(item != chosen);
+    }
+}
+
 QStringList WithAccessKeys(const QStringList& captions) {
     QSet<QChar> used;
     QStringList result;

@@ -149,6 +149,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// A group of exclusive choices in a menu: the chosen item checked and disabled, the others
+// unchecked and enabled.
+void ChooseExclusively(std::span<QAction* const> group, const QAction* chosen);
+
 // Gives the items of one menu level distinct access keys (the underlined letters) from
 // their captions; captions are given without '&'. Separators ("-") get none.
 QStringList WithAccessKeys(const QStringList& captions);

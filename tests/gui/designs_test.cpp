@@ -1,6 +1,8 @@
 // The six background designs: the stored design at start-up and the six menu choices.
 #include "fixture.h"
 
+#include "mainwindow/layout.h"
+
 #include "calendar/verses.h"
 #include "platform/qt_text.h"
 #include "settings/settings.h"
@@ -69,6 +71,22 @@ TEST_F(Designs, TheSixPicturesDifferAndImage8HoldsTheLayoutPicture) {
             EXPECT_NE(holders[i]->Picture(), holders[j]->Picture()) << i + 1 << " " << j + 1;
     }
     EXPECT_EQ(f.Image8->Picture(), LoadPicture("bg_blau.jpg"));
+}
+
+TEST_F(Designs, TheSubmenuAndTheHoldersComeFromTheDesignTable) {
+    TForm1& f = Start();
+    const QList<QAction*> items = f.Design1->actions();
+    ASSERT_EQ(items.size(), kDesignCount);
+    const char* const captions[] = {"Blau", "Paper", "Vista", "Sonne", "Rot", "Night"};
+    ASSERT_EQ(std::size(captions), std::size(kDesigns));
+    for (int i = 0; i < kDesignCount; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(TPopupMenu::PlainCaption(items[i]), QString::fromUtf8(captions[i]));
+        EXPECT_EQ(items[i], Items()[i]);
+        EXPECT_TRUE(items[i]->isCheckable());
+        // Design 1's holder has the layout's picture, the others their own.
+        EXPECT_EQ(Holders()[i]->Picture(), LoadPicture(kDesigns[i].picture));
+    }
 }
 
 TEST_F(Designs, StartUpAppliesTheStoredDesignAndNeverWrites) {

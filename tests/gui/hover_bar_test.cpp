@@ -2,6 +2,8 @@
 // again on the auto-hide tick or when the menu opens; hints and pointer shapes.
 #include "fixture.h"
 
+#include "mainwindow/layout.h"
+
 #include "calendar/verses.h"
 #include "platform/qt_text.h"
 #include "settings/settings.h"
@@ -33,10 +35,13 @@ protected:
         return f;
     }
 
+    // The control that the layout table creates under this name.
     QWidget* Control(const char* name) const {
-        auto* widget = form->findChild<QWidget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        for (const ControlLayout& c : kMainLayout)
+            if (c.name == name)
+                return ControlOf(*form, c);
+        ADD_FAILURE() << "no control " << name << " in the layout";
+        return nullptr;
     }
 
     // Moves the pointer to a client point, after checking which control lies there.
@@ -62,7 +67,7 @@ protected:
     std::set<std::string> VisibleBarControls() const {
         std::set<std::string> visible;
         for (const char* name : kBarControls)
-            if (form->findChild<QWidget*>(QLatin1String(name))->isVisible())
+            if (Control(name)->isVisible())
                 visible.insert(name);
         return visible;
     }

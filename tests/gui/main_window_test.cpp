@@ -14,13 +14,21 @@ TEST_F(MainWindow, EveryControlHasItsLayoutPlaceSizeAndVisibility) {
     TForm1& f = Start();
     for (const ControlLayout& c : kMainLayout) {
         SCOPED_TRACE(std::string(c.name));
-        auto* w =
-            f.findChild<QWidget*>(QLatin1String(c.name.data(), static_cast<int>(c.name.size())));
+        QWidget* w = ControlOf(f, c);
         ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), &f);
         EXPECT_EQ(w->isVisibleTo(&f), c.visible);
-        if (c.kind == ControlKind::Label)
+        if (IsKind<TLabel>(c))
             continue; // labels size themselves to their text
-        EXPECT_EQ(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+        EXPECT_EQ(w->geometry(), QRect(c.place.left, c.place.top, c.place.width, c.place.height));
+    }
+    // The designs' hidden picture holders, 25 x 25 from (72, 48) in steps of 8.
+    const TImage* holders[] = {f.Image8, f.Image9, f.Image10, f.Image11, f.Image12, f.Image13};
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(holders[i], nullptr);
+        EXPECT_EQ(holders[i]->parentWidget(), &f);
+        EXPECT_EQ(holders[i]->geometry(), QRect(72 + 8 * i, 48, 25, 25)) << "Image" << 8 + i;
+        EXPECT_FALSE(holders[i]->isVisibleTo(&f));
     }
     EXPECT_EQ(f.size(), QSize(358, 125));
     EXPECT_EQ(f.minimumSize(), f.maximumSize());
