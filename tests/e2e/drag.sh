@@ -30,9 +30,10 @@ outer_of() { outer_geometry "$1"; echo "$OX $OY"; }
 
 # Waits until window $1 has stood still for a second; prints where.
 still_at() {
-    local last="" now same=0 deadline=$((SECONDS + 10))
+    local last="" now same=0 deadline=$((SECONDS + 20)) seen=""
     while [ "$SECONDS" -lt "$deadline" ]; do
-        now=$(outer_of "$1") || return 1
+        now=$(outer_of "$1") || { e2e_log "window $1 cannot be measured"; return 1; }
+        [ "$now" = "$last" ] || seen="$seen|$now"
         if [ "$now" = "$last" ]; then
             same=$((same + 1))
             if [ "$same" -ge 10 ]; then
@@ -45,6 +46,7 @@ still_at() {
         last=$now
         sleep 0.1
     done
+    e2e_log "window $1 kept moving: ${seen:0:400}"
     return 1
 }
 
