@@ -29,7 +29,8 @@ struct Place {
     int left, top, width, height;
 };
 
-struct ControlLayout {
+// Fields in the order a form file lists them; the table is built at compile time.
+struct ControlLayout { // NOLINT(clang-analyzer-optin.performance.Padding)
     std::string_view name;
     ControlField field;
     Place place;
