@@ -40,18 +40,10 @@ wait_app_exit 10
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT after the removal, expected 0"
 wait_until 15 test ! -e "$program" || fail "the program is still there after 15 s"
 
-# Whether the program's removal reads the list of installed files: until it does, only
-# the program file goes, and the rest of the list is checked as it stands.
-if grep -rqs 'installed-files' "$QUELVAR_SOURCE_DIR/settings" "$QUELVAR_SOURCE_DIR/mainwindow"; then
-    gone() { [ "$(listing)" = "$before" ]; }
-    wait_until 15 gone || fail "left in the prefix: $(diff <(echo "$before") <(listing) | sed -n 's/^> //p' | tr '\n' ' ')"
-    for folder in share/quelvar share/doc/quelvar; do
-        [ ! -e "$prefix/$folder" ] || fail "the folder $folder is left"
-    done
-else
-    e2e_log "the removal does not read the list yet: only the program file is checked"
-    while IFS= read -r file; do
-        [ "$file" = "$program" ] || [ -e "$file" ] || fail "$file went away, though only the program should"
-    done <"$list"
-fi
+# Everything the install put in place is gone; the other programs' files are not.
+gone() { [ "$(listing)" = "$before" ]; }
+wait_until 15 gone || fail "left in the prefix: $(diff <(echo "$before") <(listing) | sed -n 's/^> //p' | tr '\n' ' ')"
+for folder in share/quelvar share/doc/quelvar; do
+    [ ! -e "$prefix/$folder" ] || fail "the folder $folder is left"
+done
 e2e_log "passed"
