@@ -70,10 +70,7 @@ protected:
     // The window shown and active at 300, 200, with the pointer off it.
     TForm1& Show() {
         QCursor::setPos(QPoint(1, 1));
-        Store(kPositionLeftKey, "WertLeft", "300");
-        Store(kPositionTopKey, "WertTop", "200");
-        TForm1& f = Start();
-        f.show();
+        TForm1& f = ShowAtStoredPlace();
         f.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
         CurrentDay = 4;

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "platform/error.h"
+#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -53,6 +54,15 @@ TForm1& FormTest::Start(bool withAboutBox) {
         form->CreateAboutBox();
     about = form->AboutBox();
     return *form;
+}
+
+TForm1& FormTest::ShowAtStoredPlace() {
+    Store(kPositionLeftKey, "WertLeft", "300");
+    Store(kPositionTopKey, "WertTop", "200");
+    TForm1& f = Start();
+    f.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
+    return f;
 }
 
 void FormTest::Store(const std::string& key, const std::string& name, const std::string& value) {

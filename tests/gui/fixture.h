@@ -67,6 +67,8 @@ protected:
     // Builds the window and runs its creation handler, as the program start does; then,
     // unless told otherwise, the window creates its about box as after its first frame.
     TForm1& Start(bool withAboutBox = true);
+    // Stores the position 300, 200, starts the window and shows it; returns once it is exposed.
+    TForm1& ShowAtStoredPlace();
     // Sets a stored value (text) in the hive before the start.
     void Store(const std::string& key, const std::string& name, const std::string& value);
     std::optional<std::string> Stored(const std::string& key, const std::string& name);

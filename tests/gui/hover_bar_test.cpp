@@ -27,12 +27,7 @@ protected:
     TForm1& Show() {
         // The pointer rests outside every window, so the first move is a real one.
         QCursor::setPos(QPoint(1, 1));
-        Store(kPositionLeftKey, "WertLeft", "300");
-        Store(kPositionTopKey, "WertTop", "200");
-        TForm1& f = Start();
-        f.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-        return f;
+        return ShowAtStoredPlace();
     }
 
     // The control that the layout table creates under this name.

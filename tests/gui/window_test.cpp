@@ -16,12 +16,7 @@ namespace {
 class Window : public FormTest {
 protected:
     TForm1& Show() {
-        Store(kPositionLeftKey, "WertLeft", "300");
-        Store(kPositionTopKey, "WertTop", "200");
-        TForm1& f = Start();
-        f.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
-        return f;
+        return ShowAtStoredPlace();
     }
 
     // A double-click as the window system delivers it: press, release and a second press
