@@ -73,6 +73,18 @@ void HintTimer::Show() {
     QToolTip::showText(QCursor::pos(), hint_, owner_, owner_->rect(), kHintShownMs);
 }
 
+namespace {
+// One style object of a kind for the whole program, owned by the application.
+template <typename Style> QStyle* SharedStyle() {
+    static QStyle* style = [] {
+        auto* s = new Style;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+} // namespace
+
 // ---- controls
 
 Control::Control(QWidget* parent) : QWidget(parent), hint_(this) { setMouseTracking(true); }
@@ -285,18 +297,10 @@ public:
     }
 };
 
-QStyle* ListStyle() {
-    static QStyle* style = [] {
-        auto* s = new DropDownStyle;
-        s->setParent(qApp);
-        return s;
-    }();
-    return style;
-}
 } // namespace
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
-    setStyle(ListStyle());
+    setStyle(SharedStyle<DropDownStyle>());
     setEditable(false);
     setFocusPolicy(Qt::ClickFocus); // no part in tabbing
     auto* list = new QListView(this);
@@ -392,14 +396,6 @@ public:
     }
 };
 
-QStyle* MenuStyle() {
-    static QStyle* style = [] {
-        auto* s = new MenuCheckStyle;
-        s->setParent(qApp);
-        return s;
-    }();
-    return style;
-}
 
 void AssignAccessKeys(QMenu* menu) {
     QStringList captions;
@@ -414,7 +410,7 @@ void AssignAccessKeys(QMenu* menu) {
 } // namespace
 
 TPopupMenu::TPopupMenu(QWidget* parent) : QMenu(parent) {
-    setStyle(MenuStyle());
+    setStyle(SharedStyle<MenuCheckStyle>());
     connect(this, &QMenu::aboutToShow, this, [this] { AssignAccessKeys(this); });
 }
 
