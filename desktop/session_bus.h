@@ -32,9 +32,16 @@ private:
 
 // While the session bus hangs, the toolkit is shown none until `RestoreSessionBus` (after
 // the first frame), so that the window appears; programs started later (the browser) get
-// the real one. The toolkit's accessibility bridge gives up for this run then: it never
-// asks the bus again.
+// the real one. The toolkit's accessibility bridge then goes to the accessibility bus
+// directly, when the desktop announces one (on the X root window) that is the user's own and
+// answers; otherwise it gives up for this run: it never asks the session bus again.
 void AvoidHangingSessionBus();
 void RestoreSessionBus();
+
+// Whether a bus address names the user's own bus as far as can be seen: one Unix socket
+// at a path, the user's, with no link on the way and in folders that only the user or
+// root can change (or that are sticky). A bus announced where others can write (a shared
+// X server) is trusted only so.
+bool IsOwnBusAddress(const std::string& address);
 
 } // namespace quelvar

@@ -2,8 +2,10 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +16,18 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QMetaObject>
+#include <QTimer>
+#include <QtGlobal>
+// The toolkit's own view of its platform: how its accessibility bridge is reached (see
+// StartBridgeWhereToldBy).
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace quelvar {
 
@@ -29,6 +43,9 @@ namespace {
 // How long the look itself goes on before it gives up, on its own thread; the program
 // decides much earlier and never waits for this.
 constexpr int kGiveUpMs = 60000;
+// How long the accessibility bus may take to answer, when the session bus has not; one that
+// works answers within milliseconds.
+constexpr int kAccessibilityBusPatienceMs = 500;
 
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
@@ -80,24 +97,26 @@ std::optional<std::string> UnixSocketOf(const std::string& addresses) {
     return std::nullopt;
 }
 
-// Connects and starts the bus's handshake; true when the bus answers at all (accepting or
-// refusing), or can't be reached (nothing to wait for).
-bool BusAnswers(const std::string& socketPath) {
+enum class Handshake { Answered, Silent, Unreachable };
+
+// Connects and starts the bus's handshake: whether the bus answers (accepting or refusing)
+// within `timeoutMs`, stays silent, or can't be reached at all.
+Handshake TryHandshake(const std::string& socketPath, int timeoutMs) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
-        return true;
+        return Handshake::Unreachable;
     std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return true;
+        return Handshake::Unreachable;
     const auto length =
         static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketPath.size() +
                                (socketPath.front() == '\0' ? 0 : 1));
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         close(fd);
-        return true;
+        return Handshake::Unreachable;
     }
     // The handshake's first line: authentication by the connection's own user id.
     std::string uid = std::to_string(getuid());
@@ -108,20 +127,133 @@ bool BusAnswers(const std::string& socketPath) {
         hex += kDigits[static_cast<unsigned char>(c) & 0xF];
     }
     const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
-    bool answered = false;
+    Handshake result = Handshake::Unreachable; // a closed connection fails at once
     if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(hello.size())) {
         pollfd watch{fd, POLLIN, 0};
-        answered = poll(&watch, 1, kGiveUpMs) > 0;
-    } else {
-        answered = true; // a closed connection: the toolkit fails at once as well
+        result = poll(&watch, 1, timeoutMs) > 0 ? Handshake::Answered : Handshake::Silent;
     }
     close(fd);
-    return answered;
+    return result;
 }
+
+// True when the bus answers at all, or can't be reached (nothing to wait for: the toolkit
+// fails at once as well).
+bool BusAnswers(const std::string& socketPath) {
+    return TryHandshake(socketPath, kGiveUpMs) != Handshake::Silent;
+}
+
+// The accessibility bus that the desktop's launcher announces on the X root window
+// (AT_SPI_BUS), as it stands there; empty when there is none.
+std::string AnnouncedAccessibilityBus() {
+    const std::string display = Env("DISPLAY");
+    if (display.empty())
+        return {};
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+    std::string address;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screen && roots.rem > 0; ++i)
+            xcb_screen_next(&roots);
+        static constexpr char kName[] = "AT_SPI_BUS";
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+        if (atom != nullptr && atom->atom != XCB_ATOM_NONE && roots.rem > 0) {
+            // Up to 4 KiB, far more than any bus address.
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection,
+                xcb_get_property(connection, 0, roots.data->root, atom->atom, XCB_ATOM_STRING,
+                                 0, 1024),
+                nullptr);
+            if (property != nullptr && property->format == 8 && property->bytes_after == 0)
+                address.assign(static_cast<const char*>(xcb_get_property_value(property)),
+                               static_cast<std::size_t>(xcb_get_property_value_length(property)));
+            std::free(property); // NOLINT(cppcoreguidelines-no-malloc): xcb's replies
+        }
+        std::free(atom); // NOLINT(cppcoreguidelines-no-malloc): xcb's replies
+    }
+    xcb_disconnect(connection);
+    return address;
+}
+
+// A folder that nobody but the user (and root) can change: owned by one of them, and
+// writable by others only with the sticky bit, under which nobody moves another's entries.
+bool FolderKept(const struct stat& info) {
+    if (!S_ISDIR(info.st_mode) || (info.st_uid != getuid() && info.st_uid != 0))
+        return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
+} // namespace
+
+bool IsOwnBusAddress(const std::string& address) {
+    // One Unix-socket address with a path and perhaps the bus's guid; no list, no other
+    // transport, no abstract name (anyone may take one, there is no owner to look at).
+    if (address.rfind("unix:", 0) != 0 || address.find(';') != std::string::npos)
+        return false;
+    std::string path;
+    std::size_t at = 5;
+    while (at < address.size()) {
+        const std::size_t next = std::min(address.find(',', at), address.size());
+        const std::string pair = address.substr(at, next - at);
+        at = next + 1;
+        const std::size_t equals = pair.find('=');
+        const std::string key = pair.substr(0, equals);
+        if (equals == std::string::npos || (key != "path" && key != "guid"))
+            return false;
+        if (key == "path")
+            path = Unescape(pair.substr(equals + 1));
+    }
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
+        return false;
+    // The socket itself, the user's; no link on the way, no "." or "..".
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid())
+        return false;
+    std::string folder = path;
+    while (folder.size() > 1) {
+        const std::size_t slash = folder.rfind('/');
+        const std::string name = folder.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        folder.resize(slash == 0 ? 1 : slash);
+        if (lstat(folder.c_str(), &info) != 0 || !FolderKept(info))
+            return false;
+    }
+    return true;
+}
+
+namespace {
 
 std::optional<std::string>& SavedAddress() {
     static std::optional<std::string> saved;
     return saved;
+}
+
+// Whether AT_SPI_BUS_ADDRESS is ours, to be taken back with the session bus.
+bool& AccessibilityBusGiven() {
+    static bool given = false;
+    return given;
+}
+
+// The toolkit's bridge connects at once to an accessibility bus named in
+// AT_SPI_BUS_ADDRESS, but tells itself to start before it listens, and so stays off (later
+// toolkit versions look again once the event loop runs). The same look, once the event loop
+// runs: only with the toolkit this program was built against, whose insides it knows.
+void StartBridgeWhereToldBy() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+            return;
+        QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+        QPlatformAccessibility* accessibility =
+            integration != nullptr ? integration->accessibility() : nullptr;
+        auto* bridge = dynamic_cast<QObject*>(accessibility);
+        if (bridge == nullptr ||
+            !QDBusConnection(QStringLiteral("a11y")).isConnected() ||
+            bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
+            return;
+        QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
+    });
 }
 
 } // namespace
@@ -160,6 +292,20 @@ void AvoidHangingSessionBus() {
     SavedAddress() = Env("DBUS_SESSION_BUS_ADDRESS");
     // An address that fails at once.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/", 1);
+    // Screen readers keep working without the session bus through the accessibility bus,
+    // when the desktop announces one that is the user's own and answers; its own daemon
+    // seldom hangs with the session bus, and a hanging one is left alone as well.
+    if (!Env("AT_SPI_BUS_ADDRESS").empty())
+        return;
+    const std::string accessibilityBus = AnnouncedAccessibilityBus();
+    const std::optional<std::string> socketPath = UnixSocketOf(accessibilityBus);
+    if (!socketPath || !IsOwnBusAddress(accessibilityBus) ||
+        TryHandshake(*socketPath, kAccessibilityBusPatienceMs) != Handshake::Answered)
+        return;
+    setenv("AT_SPI_BUS_ADDRESS", accessibilityBus.c_str(), 1);
+    AccessibilityBusGiven() = true;
+    // Once the application object exists.
+    qAddPreRoutine(StartBridgeWhereToldBy);
 }
 
 void RestoreSessionBus() {
@@ -171,6 +317,9 @@ void RestoreSessionBus() {
     else
         setenv("DBUS_SESSION_BUS_ADDRESS", saved->c_str(), 1);
     saved.reset();
+    if (AccessibilityBusGiven())
+        unsetenv("AT_SPI_BUS_ADDRESS");
+    AccessibilityBusGiven() = false;
 }
 
 } // namespace quelvar

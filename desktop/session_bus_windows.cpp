@@ -13,4 +13,6 @@ bool SessionBusCheck::AnswersBy(std::chrono::steady_clock::time_point) const { r
 void AvoidHangingSessionBus() {}
 void RestoreSessionBus() {}
 
+bool IsOwnBusAddress(const std::string&) { return false; }
+
 } // namespace quelvar
