@@ -1,6 +1,7 @@
 #pragma once
 // The about box: program name and version, terms, the Bible translation and the maker's
-// web site. Created hidden at start-up and shown modeless from the main window's menu.
+// web site. Created hidden at start-up (its controls when first shown) and shown modeless
+// from the main window's menu.
 #include "desktop/placement.h"
 #include "os/services.h"
 #include "widgets/widgets.h"
@@ -27,22 +28,27 @@ class TAboutBox : public QDialog {
 public:
     TAboutBox(Shell& shell, QWidget* parent = nullptr);
 
-    TImage* Image1;
-    TImage* Image3;
-    TImage* Image2;
-    TLabel* ProductName;
-    TLabel* Version;
-    TLabel* Copyright;
-    TLabel* Label2;
-    TLabel* Label1;
-    TLabel* Label3;
-    TGroupBox* GroupBox1;
-    TLabel* Label4;
-    TLabel* Label5;
+    // The controls below exist from the box's first showing on; before that they are
+    // null. Calling it again does nothing.
+    void BuildControls();
+
+    TImage* Image1 = nullptr;
+    TImage* Image3 = nullptr;
+    TImage* Image2 = nullptr;
+    TLabel* ProductName = nullptr;
+    TLabel* Version = nullptr;
+    TLabel* Copyright = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label3 = nullptr;
+    TGroupBox* GroupBox1 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label5 = nullptr;
 
     // Shows the box, centred on the primary screen the first time and where it was left
     // later; an open box comes to the front.
     void ShowModeless();
+    void setVisible(bool visible) override;
 
     void FormClick();
     void Image1Click();

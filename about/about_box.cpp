@@ -68,7 +68,13 @@ TAboutBox::TAboutBox(Shell& shell, QWidget* parent)
     background.setColor(QPalette::Window, background.color(QPalette::Midlight));
     setPalette(background);
     setAutoFillBackground(true);
+}
 
+// The controls are made when the box is first shown: most runs never open it, and the
+// hidden box need not hold its pictures, labels and fonts until then.
+void TAboutBox::BuildControls() {
+    if (Image1)
+        return;
     const QColor text = palette().color(QPalette::WindowText);
     Image1 = MakeImage(this, "Image1", 0, 0, 425, 41, "about_banner.jpg");
     Image3 = MakeImage(this, "Image3", 0, 41, 425, 9, "about_strip.jpg");
@@ -122,6 +128,12 @@ void TAboutBox::ShowModeless() {
         placement_->Begin();
     raise();
     activateWindow();
+}
+
+void TAboutBox::setVisible(bool visible) {
+    if (visible)
+        BuildControls();
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::FormClick() { hide(); }

@@ -49,8 +49,11 @@ TForm1& FormTest::Start(bool withAboutBox) {
     form.reset();
     form = std::make_unique<TForm1>(services);
     form->Create();
-    if (withAboutBox)
+    if (withAboutBox) {
         form->CreateAboutBox();
+        // The tests read the box's controls without showing it first.
+        form->AboutBox()->BuildControls();
+    }
     about = form->AboutBox();
     return *form;
 }

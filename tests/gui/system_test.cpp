@@ -123,6 +123,24 @@ TEST_F(AboutBox, AWindowWithoutItsBoxStillOpensOneOnInfo) {
     EXPECT_EQ(f.AboutBox(), first); // one box only
 }
 
+TEST_F(AboutBox, TheHiddenBoxMakesItsControlsWhenFirstShown) {
+    TForm1& f = Start(false);
+    f.CreateAboutBox();
+    TAboutBox* box = f.AboutBox();
+    EXPECT_EQ(box->Label3, nullptr);
+    EXPECT_TRUE(box->findChildren<QWidget*>().isEmpty());
+    // Shown by any way, not only from the menu.
+    box->show();
+    ASSERT_NE(box->Label3, nullptr);
+    EXPECT_TRUE(box->Label3->isVisible());
+    EXPECT_TRUE(box->Label5->isVisible());
+    const auto made = box->findChildren<QWidget*>().size();
+    box->hide();
+    f.Info1Click();
+    EXPECT_EQ(box->findChildren<QWidget*>().size(), made); // made once
+    EXPECT_EQ(box->Label3->Caption(), QStringLiteral(QUELVAR_WEBSITE_HOST));
+}
+
 TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
     Start();
     struct Case {
