@@ -9,24 +9,23 @@
 namespace quelvar {
 
 // An 8-bit (Windows-1252) string of fixed capacity; a longer value is cut to its first
-// Capacity characters.
+// Capacity characters. It holds only the characters it has, not its whole capacity: the
+// table of 366 entries stays small.
 template <std::size_t Capacity> class ShortString {
 public:
     ShortString() = default;
     ShortString& operator=(std::string_view value) {
-        length_ = value.size() < Capacity ? value.size() : Capacity;
-        value.copy(chars_.data(), length_);
+        chars_.assign(value.substr(0, Capacity));
         return *this;
     }
-    std::string_view view() const { return {chars_.data(), length_}; }
-    std::string str() const { return std::string(view()); }
-    std::size_t size() const { return length_; }
-    bool empty() const { return length_ == 0; }
+    std::string_view view() const { return chars_; }
+    std::string str() const { return chars_; }
+    std::size_t size() const { return chars_.size(); }
+    bool empty() const { return chars_.empty(); }
     static constexpr std::size_t capacity() { return Capacity; }
 
 private:
-    std::array<char, Capacity> chars_{};
-    std::size_t length_ = 0;
+    std::string chars_;
 };
 
 struct TVerseEntry {
