@@ -2,6 +2,7 @@
 
 #include "build_info.h"
 #include "calendar/verses.h"
+#include "os/console.h"
 #include "text/cp1252.h"
 
 #include <ctime>
@@ -18,7 +19,7 @@ constexpr std::string_view kSessionOption = "-session";
 constexpr std::string_view kEndOfOptions = "--";
 
 std::string Misuse(const std::string& what) {
-    return "quelvar: " + what + "\nMehr dazu mit »quelvar --help«.\n";
+    return CommandName() + ": " + what + "\nMehr dazu mit »" + CommandName() + " --help«.\n";
 }
 
 // Which action an option names; nothing for one the program does not know.
@@ -238,7 +239,8 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Aufruf: quelvar [OPTION]\n"
+    return "Aufruf: " + CommandName() +
+           " [OPTION]\n"
            "Quelvar zeigt die Tageslosung: für jeden Tag des Jahres einen Vers aus dem Neuen\n"
            "Testament. Ohne Option öffnet es sein Fenster; läuft Quelvar schon, zeigt es das\n"
            "offene Fenster.\n"
@@ -251,8 +253,8 @@ std::string UsageText() {
            "      --version           die Version zeigen\n"
            "\n"
            "Rückgabewerte: 0 in Ordnung; 1 keine grafische Oberfläche oder kein\n"
-           "Benachrichtigungsdienst; 2 falscher Aufruf.\n"
-           "Mehr in »man quelvar«.\n";
+           "Benachrichtigungsdienst; 2 falscher Aufruf.\n" +
+           FurtherReading();
 }
 
 std::string VersionText() {
@@ -303,7 +305,7 @@ CommandOutcome RunTextCommand(const CommandRequest& request, const LocalDateTime
     case CommandAction::Window:
     case CommandAction::Notification:
         outcome.exitCode = kExitFailure;
-        outcome.err = "quelvar: Diese Anfrage braucht die grafische Sitzung.\n";
+        outcome.err = CommandName() + ": Diese Anfrage braucht die grafische Sitzung.\n";
         break;
     }
     return outcome;

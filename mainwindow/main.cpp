@@ -50,17 +50,17 @@ int RunCommandLine(const quelvar::CommandRequest& request, int argc, char** argv
         const std::string error = SendNotification(
             VerseReference(day), VerseText(day), kBusConnectLimit, [](const std::string& message) {
                 // The main thread still hangs in the connection: say so and end here.
-                WriteAll(stderr, "quelvar: " + message + "\n");
+                WriteAll(stderr, CommandName() + ": " + message + "\n");
                 std::_Exit(kExitFailure);
             });
         if (error.empty())
             return kExitOk;
-        WriteAll(stderr, "quelvar: " + error + "\n");
+        WriteAll(stderr, CommandName() + ": " + error + "\n");
         return kExitFailure;
     }
     const CommandOutcome outcome = RunTextCommand(request, today);
     if (!WriteAll(stdout, outcome.out)) {
-        WriteAll(stderr, "quelvar: Die Ausgabe konnte nicht geschrieben werden.\n");
+        WriteAll(stderr, CommandName() + ": Die Ausgabe konnte nicht geschrieben werden.\n");
         return kExitFailure;
     }
     WriteAll(stderr, outcome.err);

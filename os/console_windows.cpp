@@ -1,5 +1,7 @@
 #include "os/console.h"
 
+#include "os/process.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -28,5 +30,17 @@ void UseParentConsole() {
     if (!err)
         std::freopen("CONOUT$", "w", stderr);
 }
+
+// A Windows program is called by its file, which the user may have renamed: no package
+// installs it under a fixed command. Without a name from the system, the archive's.
+std::string CommandName() {
+    const std::u8string name = SystemProcess().OwnPath().filename().u8string();
+    if (name.empty())
+        return "Quelvar.exe";
+    return std::string(name.begin(), name.end());
+}
+
+// No manual pages on Windows; the archive's description lies beside the program.
+std::string FurtherReading() { return "Mehr in »LIESMICH.txt« im Ordner des Programms.\n"; }
 
 } // namespace quelvar

@@ -2,6 +2,7 @@
 // the verse it prints for a date, checked against the verse table.
 #include "calendar/verses.h"
 #include "mainwindow/command_line.h"
+#include "os/console.h"
 #include "text/cp1252.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +80,10 @@ TEST(CommandLine, EachCommandLineAsksForItsAction) {
         EXPECT_EQ(request.action, c.action);
         if (c.action == CommandAction::Misuse) {
             EXPECT_NE(request.error.find(c.errorPart), std::string::npos) << request.error;
-            EXPECT_NE(request.error.find("»quelvar --help«"), std::string::npos) << request.error;
-            EXPECT_EQ(request.error.rfind("quelvar: ", 0), 0U) << request.error;
+            const std::string name = quelvar::CommandName();
+            EXPECT_NE(request.error.find("»" + name + " --help«"), std::string::npos)
+                << request.error;
+            EXPECT_EQ(request.error.rfind(name + ": ", 0), 0U) << request.error;
             EXPECT_EQ(request.error.back(), '\n');
         } else {
             EXPECT_EQ(request.error, "");
@@ -185,7 +188,10 @@ TEST(CommandLine, HelpVersionAndMisuseOutcomes) {
     const quelvar::LocalDateTime today {};
     const auto help = quelvar::RunTextCommand(ParseCommandLine({"--help"}), today);
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Aufruf: quelvar", 0), 0U);
+    EXPECT_EQ(help.out.rfind("Aufruf: " + quelvar::CommandName() + " [OPTION]\n", 0), 0U);
+    const std::string further = quelvar::FurtherReading();
+    ASSERT_GE(help.out.size(), further.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - further.size()), further);
     for (const char* option : {"--vers", "--datum", "--benachrichtigung", "--help", "--version"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const auto version = quelvar::RunTextCommand(ParseCommandLine({"--version"}), today);
