@@ -1,0 +1,86 @@
+// What the Windows end-to-end tests read from the program's windows that X does not show:
+//   window_probe class-style <caption>  the class style of the visible top-level window
+//                                       with that caption, as 0x…; exit 1 when there is none
+//   window_probe tooltips               the text of each visible tooltip or balloon, one a
+//                                       line (UTF-8)
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& wide) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+std::vector<HWND> VisibleTopLevel() {
+    std::vector<HWND> windows;
+    ::EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+            if (::IsWindowVisible(window))
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+// The text a window of another process holds, asked of the window itself (a tooltip
+// answers with the tip it shows).
+std::wstring TextOf(HWND window) {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer),
+                               SMTO_ABORTIFHUNG, 2000, &copied))
+        return {};
+    return std::wstring(buffer, copied);
+}
+
+int ClassStyle(const std::wstring& wanted) {
+    for (HWND window : VisibleTopLevel()) {
+        wchar_t text[256] = {};
+        ::GetWindowTextW(window, text, 256);
+        if (wanted != text)
+            continue;
+        std::printf("0x%08lx\n", static_cast<unsigned long>(::GetClassLongPtrW(window, GCL_STYLE)));
+        return 0;
+    }
+    return 1;
+}
+
+int Tooltips() {
+    for (HWND window : VisibleTopLevel()) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (std::wstring(name) != L"tooltips_class32")
+            continue;
+        const std::wstring text = TextOf(window);
+        if (!text.empty())
+            std::printf("%s\n", Utf8(text).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main() {
+    // The arguments as the system has them, not in the 8-bit code page.
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"class-style" && argc == 3)
+        return ClassStyle(argv[2]);
+    if (command == L"tooltips" && argc == 2)
+        return Tooltips();
+    std::fprintf(stderr, "usage: window_probe class-style <caption> | tooltips\n");
+    return 2;
+}
