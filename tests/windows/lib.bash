@@ -6,6 +6,7 @@
 #   WINEPREFIX   a fresh Wine prefix inside WORK (hard-linked from a template that is made
 #                once per build folder), with the fonts a Windows has mapped to installed ones
 #   APPDIR       the program's folder inside the prefix (C:\Quelvar), a copy of the given one
+#                (PROGRAM_FOLDER); wine_place_program puts another copy elsewhere
 #   APP_WIN      its Windows path; EXE_WIN the program's
 #   ARTIFACTS    the folder for screenshots
 #   DISPLAY      its own Xvfb with openbox as window manager
@@ -78,13 +79,22 @@ wine_start() {
     for reg in "$WINEPREFIX"/*.reg; do
         cp --remove-destination "$build/wine-template/$(basename "$reg")" "$reg"
     done
-    APPDIR=$WINEPREFIX/drive_c/Quelvar
-    cp -r "$folder" "$APPDIR"
-    APP_WIN='C:\Quelvar'
-    EXE_WIN='C:\Quelvar\Quelvar.exe'
+    PROGRAM_FOLDER=$folder
+    wine_place_program 'C:\Quelvar'
 
     e2e_start_x
     e2e_start_wm
+}
+
+# Puts a copy of the program's folder at a Windows path on drive C: (made as needed):
+# APPDIR, APP_WIN and EXE_WIN then name it.
+wine_place_program() {
+    APP_WIN=$1
+    EXE_WIN="$APP_WIN\\Quelvar.exe"
+    local relative=${APP_WIN#C:\\}
+    APPDIR=$WINEPREFIX/drive_c/${relative//\\//}
+    mkdir -p "$(dirname "$APPDIR")"
+    cp -r "$PROGRAM_FOLDER" "$APPDIR"
 }
 
 # Starts the program (Windows path) in the background; APP_PID, APP_LOG.
