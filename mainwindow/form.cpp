@@ -34,9 +34,12 @@ QFont PixelFont(const QString& family, int pixels, bool bold = false, bool itali
 } // namespace
 
 TForm1::TForm1(const Services& services, QWidget* parent)
+    // A fixed border where the toolkit draws it from the system's styles (Windows): the
+    // default there is a resizing frame, which Windows and the window managers under Wine
+    // offer as such, although the size never changes.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       services_(services) {
     // Before any control exists: a screen reader may ask about a control at once.
     InstallAccessibility();

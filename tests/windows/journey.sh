@@ -14,6 +14,16 @@ wait_until 10 client_size_is "$W" 358 125 || {
     client_geometry "$W"
     fail "client area ${CW}x$CH, not 358x125"
 }
+# A fixed border: the window manager is told the one size, offers no resizing and draws no
+# resize handle below the window (a strip as thick as the handle, where a Windows window
+# with a resizing frame has one).
+hints=$(xprop -id "$W" WM_NORMAL_HINTS)
+grep -q 'minimum size: 358 by 125' <<<"$hints" && grep -q 'maximum size: 358 by 125' <<<"$hints" ||
+    fail "the window manager is not told the one size: $hints"
+! xprop -id "$W" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE ||
+    fail "the window manager offers to resize the window"
+frame_extents "$W"
+[ "$FB" -eq "$FL" ] || fail "the frame is $FB pixels thick below the window and $FL at its side"
 sleep 1
 shot first >/dev/null
 
