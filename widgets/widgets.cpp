@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
@@ -273,17 +274,40 @@ void TPanel::keyPressEvent(QKeyEvent* event) { event->accept(); }
 // ---- drop-down list
 
 namespace {
-class FixedHeightDelegate : public QStyledItemDelegate {
+// The rows of a dropped-down list, 13 pixels high. The row under the keyboard cursor is
+// drawn in the list's own colours turned round, white on blue, with a dotted frame: the
+// style's selection colour alone is faint or missing under some desktops' palettes, and
+// a window that is not the active one draws it greyed.
+class ListRowDelegate : public QStyledItemDelegate {
 public:
-    FixedHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    ListRowDelegate(int height, QAbstractItemView* view)
+        : QStyledItemDelegate(view), height_(height), view_(view) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(height_);
         return size;
     }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem row(option);
+        row.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+        if (index != view_->currentIndex()) {
+            QStyledItemDelegate::paint(painter, row, index);
+            return;
+        }
+        painter->fillRect(option.rect, QColor(kCurrentRowBackground));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            row.palette.setColor(group, QPalette::Text, QColor(kCurrentRowText));
+        QStyledItemDelegate::paint(painter, row, index);
+        painter->save();
+        painter->setPen(QPen(QColor(kCurrentRowText), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 
 private:
     int height_;
+    QAbstractItemView* view_;
 };
 
 // Drop-down lists drop down below their box (above it at the bottom of the screen) with
@@ -306,7 +330,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     setFocusPolicy(Qt::ClickFocus); // no part in tabbing
     auto* list = new QListView(this);
-    list->setItemDelegate(new FixedHeightDelegate(13, list));
+    list->setItemDelegate(new ListRowDelegate(13, list));
     list->setUniformItemSizes(true);
     setView(list);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 // Thin widgets with the behaviour the program's windows rely on: pictures drawn unscaled
 // from their top-left corner, transparent self-sizing labels, hints with fixed timing.
+#include <QColor>
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
@@ -131,6 +132,11 @@ private:
     QString caption_;
     QColor color_;
 };
+
+// The row under the keyboard cursor in a dropped-down list: the list's blue and white,
+// turned round.
+inline constexpr QRgb kCurrentRowBackground = 0xff0000ff;
+inline constexpr QRgb kCurrentRowText = 0xffffffff;
 
 // A pick-only drop-down list whose UserPick runs only when the user changes the
 // selection; selections set from code stay silent.

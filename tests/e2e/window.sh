@@ -2,7 +2,7 @@
 # The window under a real window manager, in the learning mode: its icon name for panels,
 # a double-click that opens the verse once, the drop-down list dropped down below its box
 # (above it at the bottom of the screen) with 35 rows, and Left and Right while the list
-# is open.
+# is open, and the row under the keyboard cursor marked in the open list.
 source "$(dirname "$0")/lib.bash"
 e2e_start window "$@"
 
@@ -92,6 +92,24 @@ below=$((CY + BOX_Y + BOX_H))
 [ "$LY" -eq "$below" ] || [ "$LY" -eq $((below - 1)) ] ||
     fail "the open list starts at y $LY, not below its box (which ends above y $below)"
 expect_list_size
+# The row under the keyboard cursor is marked, blue, and follows the keys: three rows
+# down, the fourth row alone (the prompt is the first).
+xdotool key Down Down Down
+# The first and last pixel rows of the open list drawn in the cursor's blue, in a column
+# right of the references' text.
+marked_rows() {
+    local picture
+    picture=$(shot list-cursor) || return 1
+    convert "$picture" -crop "1x$LH+$((LX + LW - 30))+$LY" +repage -depth 8 txt:- |
+        awk -F'[ ,:]+' '/#0000FF/ { if (first == "") first = $2; last = $2 } END { print first, last }'
+}
+row_marked() {
+    read -r FIRST LAST <<<"$(marked_rows)"
+    # The row's edges are its dotted frame, blue or white in this column.
+    [ -n "$FIRST" ] && [ $((LAST - FIRST + 1)) -ge $((ROW_H - 2)) ] && [ $((LAST - FIRST + 1)) -le "$ROW_H" ] &&
+        [ "$FIRST" -ge $((3 * ROW_H)) ] && [ "$FIRST" -le $((3 * ROW_H + 3)) ]
+}
+wait_until 5 row_marked || fail "the fourth row is not marked as the cursor's (blue pixel rows: ${FIRST:-none} to ${LAST:-none})"
 xdotool key Escape
 wait_until 5 menu_closed || fail "the list did not close on Escape"
 

@@ -236,6 +236,48 @@ TEST_F(LearningMode, ADrawMayShowTheSameEntryAgain) {
     ExpectShown(second);
 }
 
+// The dropped-down list shows a keyboard user where the cursor is: that row alone is drawn
+// white on blue inside a dotted frame, and the mark follows the keys.
+TEST_F(LearningMode, TheOpenListMarksTheRowUnderTheKeyboardCursor) {
+    TForm1& f = StartLearning();
+    TComboBox* list = f.ComboBox1;
+    list->showPopup();
+    QAbstractItemView* view = list->view();
+    ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    const QColor mark(kCurrentRowBackground);
+    const QColor frame(kCurrentRowText);
+    struct Step {
+        Qt::Key key;
+        int row;
+    };
+    for (const Step step : {Step{Qt::Key_Down, 1}, Step{Qt::Key_Down, 2}, Step{Qt::Key_Up, 1},
+                            Step{Qt::Key_End, 366}, Step{Qt::Key_Home, 0}}) {
+        QTest::keyClick(view, step.key);
+        ASSERT_EQ(view->currentIndex().row(), step.row);
+        const QImage shown = view->viewport()->grab().toImage();
+        for (int row = std::max(0, step.row - 1); row <= std::min(366, step.row + 1); ++row) {
+            const QRect r = view->visualRect(view->model()->index(row, 0));
+            // Right of the text, away from the frame.
+            const QColor inside = shown.pixelColor(r.right() - 4, r.center().y());
+            if (row != step.row) {
+                EXPECT_NE(inside.name(), mark.name()) << "row " << row << " marked with the cursor on " << step.row;
+                continue;
+            }
+            EXPECT_EQ(inside.name(), mark.name()) << "row " << row;
+            int white = 0;
+            int blue = 0;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor edge = shown.pixelColor(x, r.top());
+                white += edge == frame ? 1 : 0;
+                blue += edge == mark ? 1 : 0;
+            }
+            EXPECT_GT(white, r.width() / 4) << "no dotted frame on row " << row;
+            EXPECT_GT(blue, r.width() / 4) << "no dotted frame on row " << row;
+        }
+    }
+    list->hidePopup();
+}
+
 TEST_F(LearningMode, AnswersPickedFromTheList) {
     TForm1& f = StartLearning();
     ExpectShown(60);
