@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Native Wayland: with WAYLAND_DISPLAY and no DISPLAY the program runs on the compositor
 # (weston, headless) itself; the compositor places the window, and closing it stores no
-# position, since a native Wayland window can't know its place. Where no platform can
-# start, the program says so in German and ends with exit code 1.
+# position, since a native Wayland window can't know its place; the compositor is told
+# that the window has one size. Where no platform can start, the program says so in German
+# and ends with exit code 1.
 source "$(dirname "$0")/lib.bash"
 e2e_setup wayland "$@"
 command -v weston >/dev/null || skip "weston is not installed"
@@ -73,6 +74,17 @@ wait_until 30 window_drawn || { app_running || fail "the program ended"; fail "n
 e2e_log "window: xdg_toplevel@$TOPLEVEL, configured by weston and drawn"
 # Native: no X connection was made, nothing but Wayland.
 grep -q 'xcb\|XWayland' "$APP_LOG" && fail "the program went through X: $(grep -m3 'xcb\|XWayland' "$APP_LOG")"
+# One size: the compositor is told the same smallest and largest size, and the program never
+# asks to be maximised or shown full screen. (Qt's own title bar on weston still draws a
+# maximise button; the window undoes what it asks for.)
+last_size() { sed -n 's/.*-> xdg_toplevel@'"$TOPLEVEL"'\.set_'"$1"'_size(\([0-9]*, [0-9]*\)).*/\1/p' "$APP_LOG" | tail -n1; }
+min_size=$(last_size min) max_size=$(last_size max)
+e2e_log "sizes told: smallest $min_size, largest $max_size"
+[ -n "$min_size" ] && [ "$min_size" = "$max_size" ] ||
+    fail "the compositor was not told one size: smallest '$min_size', largest '$max_size'"
+[ "$min_size" != "0, 0" ] || fail "the compositor was told no size"
+grep -q -- "-> xdg_toplevel@$TOPLEVEL\.set_\(maximized\|fullscreen\)" "$APP_LOG" &&
+    fail "the program asked to be maximised or shown full screen"
 
 echo "$TOPLEVEL" >"$TRIGGER"
 wait_app_exit 20
