@@ -24,7 +24,7 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "quelvar_${version}_${arch}.deb" ] || fail "package named $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6 qt6-qpa-plugins xdg-utils; do
+for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6 qt6-base-abi qt6-qpa-plugins xdg-utils; do
     grep -qw "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
