@@ -17,13 +17,6 @@ void TGroupBox::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 namespace {
 
-QFont DialogFont(bool bold = false, int pixels = 11) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 TLabel* MakeLabel(QWidget* parent, const char* name, int left, int top, int width, int height,
                   const QString& caption, const QFont& font, const QColor& color,
                   bool wordWrap = false) {
@@ -140,7 +133,7 @@ void TAboutBox::FormClick() { hide(); }
 
 void TAboutBox::Image1Click() { hide(); }
 
-void TAboutBox::Label3Click() { shell_.Open("http://" QUELVAR_WEBSITE_HOST); }
+void TAboutBox::Label3Click() { shell_.Open(QUELVAR_WEBSITE_ADDRESS); }
 
 void TAboutBox::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;

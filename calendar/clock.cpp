@@ -1,16 +1,16 @@
 #include "calendar/clock.h"
 
+#include "os/local_time.h"
+
 #include <chrono>
 #include <ctime>
-#include <time.h>
 
 namespace quelvar {
 
 LocalDateTime SystemClock::Now() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(seconds);
     const auto sinceSecond = now - std::chrono::system_clock::from_time_t(seconds);
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count();

@@ -1,5 +1,7 @@
 #include "desktop/display.h"
 
+#include "os/environment.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -20,11 +22,6 @@
 namespace quelvar {
 
 namespace {
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -79,11 +76,11 @@ std::string Obstacle(const std::string& entry, const DisplayEnvironment& environ
 
 DisplayEnvironment DisplayEnvironment::FromProcess() {
     DisplayEnvironment environment;
-    environment.display = Env("DISPLAY");
-    environment.waylandDisplay = Env("WAYLAND_DISPLAY");
-    environment.qpaPlatform = Env("QT_QPA_PLATFORM");
-    environment.runtimeDir = Env("XDG_RUNTIME_DIR");
-    environment.waylandSocketGiven = !Env("WAYLAND_SOCKET").empty();
+    environment.display = EnvironmentVariable("DISPLAY");
+    environment.waylandDisplay = EnvironmentVariable("WAYLAND_DISPLAY");
+    environment.qpaPlatform = EnvironmentVariable("QT_QPA_PLATFORM");
+    environment.runtimeDir = EnvironmentVariable("XDG_RUNTIME_DIR");
+    environment.waylandSocketGiven = !EnvironmentVariable("WAYLAND_SOCKET").empty();
     return environment;
 }
 

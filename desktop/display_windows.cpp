@@ -1,13 +1,12 @@
 #include "desktop/display.h"
 
-#include <cstdlib>
+#include "os/environment.h"
 
 namespace quelvar {
 
 DisplayEnvironment DisplayEnvironment::FromProcess() {
     DisplayEnvironment environment;
-    if (const char* value = std::getenv("QT_QPA_PLATFORM"))
-        environment.qpaPlatform = value;
+    environment.qpaPlatform = EnvironmentVariable("QT_QPA_PLATFORM");
     return environment;
 }
 

@@ -1,5 +1,7 @@
 #include "desktop/session_bus.h"
 
+#include "os/environment.h"
+
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,11 +48,6 @@ constexpr int kGiveUpMs = 60000;
 // How long the accessibility bus may take to answer, when the session bus has not; one that
 // works answers within milliseconds.
 constexpr int kAccessibilityBusPatienceMs = 500;
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 // A value of a bus address, with its %xx escapes undone.
 std::string Unescape(const std::string& text) {
@@ -145,7 +142,7 @@ bool BusAnswers(const std::string& socketPath) {
 // The accessibility bus that the desktop's launcher announces on the X root window
 // (AT_SPI_BUS), as it stands there; empty when there is none.
 std::string AnnouncedAccessibilityBus() {
-    const std::string display = Env("DISPLAY");
+    const std::string display = EnvironmentVariable("DISPLAY");
     if (display.empty())
         return {};
     int screen = 0;
@@ -259,9 +256,9 @@ void StartBridgeWhereToldBy() {
 } // namespace
 
 SessionBusCheck::SessionBusCheck() : state_(std::make_shared<State>()) {
-    std::string addresses = Env("DBUS_SESSION_BUS_ADDRESS");
-    if (addresses.empty() && !Env("XDG_RUNTIME_DIR").empty())
-        addresses = "unix:path=" + Env("XDG_RUNTIME_DIR") + "/bus";
+    std::string addresses = EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (addresses.empty() && !EnvironmentVariable("XDG_RUNTIME_DIR").empty())
+        addresses = "unix:path=" + EnvironmentVariable("XDG_RUNTIME_DIR") + "/bus";
     const std::optional<std::string> socketPath = UnixSocketOf(addresses);
     if (!socketPath) {
         state_->done = true;
@@ -289,13 +286,13 @@ bool SessionBusCheck::AnswersBy(std::chrono::steady_clock::time_point deadline) 
 }
 
 void AvoidHangingSessionBus() {
-    SavedAddress() = Env("DBUS_SESSION_BUS_ADDRESS");
+    SavedAddress() = EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     // An address that fails at once.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/", 1);
     // Screen readers keep working without the session bus through the accessibility bus,
     // when the desktop announces one that is the user's own and answers; its own daemon
     // seldom hangs with the session bus, and a hanging one is left alone as well.
-    if (!Env("AT_SPI_BUS_ADDRESS").empty())
+    if (!EnvironmentVariable("AT_SPI_BUS_ADDRESS").empty())
         return;
     const std::string accessibilityBus = AnnouncedAccessibilityBus();
     const std::optional<std::string> socketPath = UnixSocketOf(accessibilityBus);

@@ -2,6 +2,8 @@
 // watched by the event loop, without the toolkit's network library.
 #include "desktop/single_instance.h"
 
+#include "os/environment.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -37,11 +39,6 @@ constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 constexpr int kAcceptRetryMs = 250;
 constexpr int kBacklog = 16;
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // A folder only this user can enter: owned by the user, no link, no rights for others.
 bool IsPrivateFolder(const fs::path& folder) {
     struct stat info {};
@@ -70,16 +67,16 @@ struct Place {
 // which nobody else can plant (another user may have made the name in /tmp first).
 std::vector<Place> Places() {
     std::vector<Place> places;
-    if (const fs::path runtime = Environment("XDG_RUNTIME_DIR"); runtime.is_absolute())
+    if (const fs::path runtime = EnvironmentVariable("XDG_RUNTIME_DIR"); runtime.is_absolute())
         places.push_back({runtime, false});
     const std::string own = "quelvar-" + std::to_string(static_cast<unsigned long>(::getuid()));
-    const fs::path temporary = Environment("TMPDIR");
+    const fs::path temporary = EnvironmentVariable("TMPDIR");
     if (temporary.is_absolute() && temporary != "/tmp")
         places.push_back({temporary / own, true});
     places.push_back({fs::path("/tmp") / own, true});
-    fs::path cache = Environment("XDG_CACHE_HOME");
+    fs::path cache = EnvironmentVariable("XDG_CACHE_HOME");
     if (!cache.is_absolute())
-        if (const fs::path home = Environment("HOME"); home.is_absolute())
+        if (const fs::path home = EnvironmentVariable("HOME"); home.is_absolute())
             cache = home / ".cache";
     if (cache.is_absolute())
         places.push_back({cache / "quelvar", true, true});
@@ -411,8 +408,9 @@ SingleInstance::~SingleInstance() = default;
 
 std::string SingleInstance::DefaultAddress() {
     const std::string name = "quelvar-" +
-                             DisplayKey(Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"),
-                                        Environment("QT_QPA_PLATFORM")) +
+                             DisplayKey(EnvironmentVariable("DISPLAY"),
+                                        EnvironmentVariable("WAYLAND_DISPLAY"),
+                                        EnvironmentVariable("QT_QPA_PLATFORM")) +
                              ".socket";
     for (const Place& place : Places()) {
         if (place.makeParent) {

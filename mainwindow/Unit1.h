@@ -20,13 +20,13 @@ class QKeyEvent;
 
 namespace quelvar {
 
-class HiveStore;
+class SettingsStore;
 class TAboutBox;
 
 // The program-wide services the main window uses. main() wires the real ones; tests wire
 // fakes.
 struct Services {
-    HiveStore* hive = nullptr;
+    SettingsStore* settings = nullptr;
     std::filesystem::path autostartDir; // the folder of the log-on start entries
     // Installed by the package manager (its build marks the program so): removed by it, not
     // by the program itself.
@@ -176,7 +176,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls from the layout tables, the designs' picture holders, the timers, then
+    // the labels' and the learning list's looks.
     void BuildControls();
+    void BuildLayoutControls();
+    void BuildDesignHolders();
+    void BuildTimers();
+    void SetUpLabels();
+    void SetUpLearningList();
     void BuildMenu();
     void Connect();
     // Runs a handler through the application's guard.

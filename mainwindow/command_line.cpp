@@ -5,8 +5,6 @@
 #include "os/console.h"
 #include "text/cp1252.h"
 
-#include <ctime>
-
 namespace quelvar {
 namespace {
 
@@ -274,19 +272,7 @@ std::string VerseReference(int day) {
     return Cp1252ToUtf8(Entry(day).reference);
 }
 
-LocalDateTime LocalToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    LocalDateTime today;
-    today.year = local.tm_year + 1900;
-    today.month = local.tm_mon + 1;
-    today.day = local.tm_mday;
-    today.hour = local.tm_hour;
-    today.minute = local.tm_min;
-    today.second = local.tm_sec;
-    return today;
-}
+LocalDateTime LocalToday() { return SystemClock().Now(); }
 
 int RequestedDay(const CommandRequest& request, const LocalDateTime& today) {
     return DayOfYear(request.date.value_or(today));

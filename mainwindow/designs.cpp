@@ -12,7 +12,7 @@ namespace quelvar {
 
 void TForm1::ChooseDesign(int number) {
     // Stored first: when that fails, nothing on screen changes.
-    WriteDesign(*services_.hive, "Nr", std::to_string(number));
+    WriteDesign(*services_.settings, kDesignValue, std::to_string(number));
     ShowDesign(number);
 }
 
@@ -35,9 +35,9 @@ void TForm1::Night1Click() { ChooseDesign(6); }
 void TForm1::StartupDesign() {
     // Nothing stored is design 1. Start-up finds every item unchecked and enabled and the
     // layout's look, which is design 1's; any other number leaves them so.
-    HiveStore& hive = *services_.hive;
+    SettingsStore& settings = *services_.settings;
     const int number =
-        DesignValueExists(hive, "Nr") ? StrToInt(ReadSetting(hive, kDesignKey, "Nr")) : 1;
+        DesignValueExists(settings, kDesignValue) ? StrToInt(ReadDesign(settings, kDesignValue)) : 1;
     if (number >= 1 && number <= kDesignCount)
         ShowDesign(number);
 }

@@ -23,16 +23,6 @@ namespace quelvar {
 
 std::int32_t CurrentDay = 1;
 
-namespace {
-QFont PixelFont(const QString& family, int pixels, bool bold = false, bool italic = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
-}
-} // namespace
-
 TForm1::TForm1(const Services& services, QWidget* parent)
     // A fixed border where the toolkit draws it from the system's styles (Windows): the
     // default there is a resizing frame, which Windows and the window managers under Wine
@@ -46,7 +36,7 @@ TForm1::TForm1(const Services& services, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf8(kCaption));
     KeepOneSize(this, QSize(kClientWidth, kClientHeight));
-    setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+    setFont(DialogFont());
     setFocusPolicy(Qt::StrongFocus);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Button));
@@ -66,13 +56,17 @@ namespace {
 // The type a field of the window points to.
 template <typename Field> struct FieldType;
 template <typename T> struct FieldType<T * TForm1::*> { using type = T; };
-
-QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 } // namespace
 
 void TForm1::BuildControls() {
+    BuildLayoutControls();
+    BuildDesignHolders();
+    BuildTimers();
+    SetUpLabels();
+    SetUpLearningList();
+}
+
+void TForm1::BuildLayoutControls() {
     for (const ControlLayout& c : kMainLayout) {
         QWidget* widget = std::visit(
             [this](auto field) -> QWidget* {
@@ -81,7 +75,7 @@ void TForm1::BuildControls() {
                 return control;
             },
             c.field);
-        widget->setObjectName(Text(c.name));
+        widget->setObjectName(FromUtf8(c.name));
         widget->setGeometry(c.place.left, c.place.top, c.place.width, c.place.height);
         widget->setVisible(c.visible);
         if (c.hand)
@@ -89,12 +83,15 @@ void TForm1::BuildControls() {
         if (auto* image = qobject_cast<TImage*>(widget); image && !c.picture.empty())
             image->SetPictureName(c.picture);
         if (auto* control = qobject_cast<Control*>(widget); control && !c.hint.empty())
-            control->SetHint(Text(c.hint));
+            control->SetHint(FromUtf8(c.hint));
         if (auto* panel = qobject_cast<TPanel*>(widget))
-            panel->SetCaption(Text(c.caption));
+            panel->SetCaption(FromUtf8(c.caption));
     }
-    // The hidden holders of the designs' pictures; design 1's receives the layout's picture
-    // at start-up.
+}
+
+// The hidden holders of the designs' pictures; design 1's receives the layout's picture at
+// start-up.
+void TForm1::BuildDesignHolders() {
     for (int n = 1; n <= kDesignCount; ++n) {
         const DesignLayout& design = kDesigns[n - 1];
         auto* holder = new TImage(this);
@@ -107,14 +104,19 @@ void TForm1::BuildControls() {
             this->*design.holder = holder;
         designHolders_.push_back(holder);
     }
+}
+
+void TForm1::BuildTimers() {
     for (const TimerLayout& t : kTimers) {
         auto* timer = new QTimer(this);
         timer->setInterval(t.interval);
         timer->setTimerType(t.type);
         this->*t.field = timer;
     }
+}
 
-    // The labels: verse text and reference, transparent over the picture.
+// The labels: verse text and reference, transparent over the picture.
+void TForm1::SetUpLabels() {
     Label1->setFont(PixelFont(QStringLiteral("Verdana"), 13, true));
     Label1->SetWordWrap(true);
     Label2->setFont(PixelFont(QStringLiteral("Verdana"), 13, false, true));
@@ -122,12 +124,14 @@ void TForm1::BuildControls() {
     for (const ControlLayout& c : kMainLayout) {
         if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c))) {
             label->SetFontColor(Qt::white);
-            label->SetCaption(Text(c.caption));
+            label->SetCaption(FromUtf8(c.caption));
         }
     }
+}
 
-    // The learning mode's list and result panel.
-    ComboBox1->setFont(PixelFont(QStringLiteral("MS Sans Serif"), 11));
+// The learning mode's list and result panel.
+void TForm1::SetUpLearningList() {
+    ComboBox1->setFont(DialogFont());
     QPalette listPalette = ComboBox1->palette();
     listPalette.setColor(QPalette::Text, Qt::blue);
     listPalette.setColor(QPalette::ButtonText, Qt::blue);
@@ -144,15 +148,17 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::Connect() {
+    // The slot that runs one of the window's handlers through the application's guard.
+    const auto guarded = [this](Handler handler) {
+        return [this, handler] { Run([this, handler] { (this->*handler)(); }); };
+    };
     for (const ControlLayout& c : kMainLayout) {
         QWidget* widget = ControlOf(*this, c);
         if (auto* control = qobject_cast<Control*>(widget)) {
             if (const Handler handler = c.mouseMove)
-                connect(control, &Control::MouseMove, this,
-                        [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+                connect(control, &Control::MouseMove, this, guarded(handler));
             if (const Handler handler = c.click)
-                connect(control, &Control::Click, this,
-                        [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+                connect(control, &Control::Click, this, guarded(handler));
             // The picture and the labels open the context menu at the pointer.
             if (c.popup) {
                 control->SetPopupMenu(PopupMenu1);
@@ -160,13 +166,11 @@ void TForm1::Connect() {
                         [this](const QPoint& at) { OpenPopup(at); });
             }
         } else if (auto* list = qobject_cast<TComboBox*>(widget); list && c.click) {
-            connect(list, &TComboBox::UserPick, this,
-                    [this, handler = c.click] { Run([this, handler] { (this->*handler)(); }); });
+            connect(list, &TComboBox::UserPick, this, guarded(c.click));
         }
     }
     for (const TimerLayout& t : kTimers) {
-        connect(this->*t.field, &QTimer::timeout, this,
-                [this, handler = t.tick] { Run([this, handler] { (this->*handler)(); }); });
+        connect(this->*t.field, &QTimer::timeout, this, guarded(t.tick));
         if (t.enabled)
             (this->*t.field)->start();
     }
@@ -215,10 +219,10 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::StartupPosition() {
-    HiveStore& hive = *services_.hive;
-    if (LeftValueExists(hive, "WertLeft") && TopValueExists(hive, "WertTop")) {
-        const std::string left = ReadSetting(hive, kPositionLeftKey, "WertLeft");
-        const std::string top = ReadSetting(hive, kPositionTopKey, "WertTop");
+    SettingsStore& settings = *services_.settings;
+    if (LeftValueExists(settings, kLeftValue) && TopValueExists(settings, kTopValue)) {
+        const std::string left = ReadLeft(settings, kLeftValue);
+        const std::string top = ReadTop(settings, kTopValue);
         const int y = StrToInt(top);
         const int x = StrToInt(left);
         move(x, y);
@@ -272,8 +276,8 @@ void TForm1::FormClose() {
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     if (IsUnstoredSpot(position, OuterSize().height(), screenHeight))
         return;
-    WriteLeft(*services_.hive, "WertLeft", std::to_string(position.x()));
-    WriteTop(*services_.hive, "WertTop", std::to_string(position.y()));
+    WriteLeft(*services_.settings, kLeftValue, std::to_string(position.x()));
+    WriteTop(*services_.settings, kTopValue, std::to_string(position.y()));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -37,7 +37,7 @@ void TForm1::ShowLearningMode(bool on) {
 }
 
 void TForm1::Lernmodusein1Click() {
-    WriteLernmodus(*services_.hive, "Nr", "1");
+    WriteLernmodus(*services_.settings, kLernmodusValue, "1");
     ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusein1);
     FillAnswerList();
     ComboBox1->SetItemIndexSilently(0);
@@ -45,7 +45,7 @@ void TForm1::Lernmodusein1Click() {
 }
 
 void TForm1::Lernmodusaus1Click() {
-    WriteLernmodus(*services_.hive, "Nr", "0");
+    WriteLernmodus(*services_.settings, kLernmodusValue, "0");
     ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusaus1);
     ShowLearningMode(false);
     FocusReset();
@@ -99,9 +99,11 @@ void TForm1::FormKeyDown(int key) {
 void TForm1::StartupLernmodus() {
     // Nothing stored is off. Start-up finds the mode off as laid out and both items
     // unchecked and enabled; any other number leaves them so.
-    HiveStore& hive = *services_.hive;
+    SettingsStore& settings = *services_.settings;
     const int mode =
-        LernmodusValueExists(hive, "Nr") ? StrToInt(ReadSetting(hive, kLernmodusKey, "Nr")) : 0;
+        LernmodusValueExists(settings, kLernmodusValue)
+            ? StrToInt(ReadLernmodus(settings, kLernmodusValue))
+            : 0;
     if (mode == 0) {
         ChooseExclusively(std::array{Lernmodusein1, Lernmodusaus1}, Lernmodusaus1);
     } else if (mode == 1) {

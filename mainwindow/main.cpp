@@ -8,11 +8,11 @@
 #include "desktop/single_instance.h"
 #include "os/config_home.h"
 #include "os/console.h"
+#include "os/environment.h"
 #include "desktop/display.h"
 #include "widgets/guard.h"
 #include "os/process.h"
 #include "desktop/qt_services.h"
-#include "store/registry.h"
 #include "resources/pictures.h"
 #include "settings/settings.h"
 #include "window_titles.h"
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,7 @@ int main(int argc, char** argv) {
     // ends, before it reads or writes any settings. It hands its activation token over, with
     // which a Wayland desktop lets the running copy's window come to the front.
     SingleInstance instance;
-    const char* activationToken = std::getenv("XDG_ACTIVATION_TOKEN");
-    switch (instance.Claim(activationToken ? activationToken : "")) {
+    switch (instance.Claim(EnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
     case SingleInstance::Start::HandedOver:
         return 0;
     case SingleInstance::Start::NoAnswer: {
@@ -138,21 +138,15 @@ int main(int argc, char** argv) {
     // At 16 and 48 pixels, from their 2x pictures on a screen with a higher ratio.
     QApplication::setWindowIcon(PictureIcon({"app_16.png", "app_48.png"}));
 
-    HiveStore hive(
-        HiveStore::DefaultPath(),
-        [](const std::filesystem::path& keptAs, const std::string& fault) {
-            ReportError(DamagedSettingsMessage(keptAs, fault));
-        },
-        [](const std::filesystem::path& file, HiveStore::Unusable why, int error) {
-            ReportError(UnusableSettingsMessage(file, why, error));
-        });
+    const std::unique_ptr<SettingsStore> settings =
+        OpenUserSettings([](const std::string& message) { ReportError(message); });
     SystemClock clock;
     CounterSeed seed;
     DesktopShell shell;
     SystemClipboard clipboard;
     SystemProcess process;
     Services services;
-    services.hive = &hive;
+    services.settings = settings.get();
     // Without a configuration folder there is no autostart folder either (never one
     // relative to the working folder).
     if (const std::filesystem::path configHome = ConfigHome(); !configHome.empty())

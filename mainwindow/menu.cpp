@@ -11,12 +11,6 @@
 
 namespace quelvar {
 
-namespace {
-QString Text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-} // namespace
-
 void TForm1::BuildMenu() {
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -37,13 +31,13 @@ void TForm1::BuildMenu() {
 
     for (const MenuLayout& m : kMenu) {
         if (m.designs) {
-            Design1 = PopupMenu1->AddSubmenu(Text(m.caption));
-            Design1->menuAction()->setObjectName(Text(m.name));
+            Design1 = PopupMenu1->AddSubmenu(FromUtf8(m.caption));
+            Design1->menuAction()->setObjectName(FromUtf8(m.name));
             if (!m.picture.empty())
                 Design1->menuAction()->setIcon(PictureIcon({m.picture}));
             for (int n = 1; n <= kDesignCount; ++n) {
                 const DesignLayout& design = kDesigns[n - 1];
-                QAction* item = PopupMenu1->AddItem(Text(design.caption), Design1);
+                QAction* item = PopupMenu1->AddItem(FromUtf8(design.caption), Design1);
                 addItem(item, true);
                 if (design.item)
                     this->*design.item = item;
@@ -55,11 +49,11 @@ void TForm1::BuildMenu() {
             }
             continue;
         }
-        QAction* item = PopupMenu1->AddItem(Text(m.caption));
+        QAction* item = PopupMenu1->AddItem(FromUtf8(m.caption));
         this->*m.field = item;
         if (item->isSeparator())
             continue;
-        item->setObjectName(Text(m.name));
+        item->setObjectName(FromUtf8(m.name));
         if (!m.picture.empty())
             item->setIcon(PictureIcon({m.picture}));
         addItem(item, m.choice);

@@ -2,11 +2,10 @@
 #include "mainwindow/Unit1.h"
 
 #include "about/Unit2.h"
-#include "store/registry.h"
-#include "text/error.h"
 #include "settings/autostart.h"
 #include "settings/self_removal.h"
 #include "settings/settings.h"
+#include "text/error.h"
 
 #include <QMessageBox>
 
@@ -15,18 +14,18 @@
 namespace quelvar {
 
 void TForm1::StartupAutostart() {
-    const bool on = AutostartValueExists(services_.autostartDir, "Quelvar");
+    const bool on = AutostartValueExists(services_.autostartDir, kAutostartValue);
     ChooseExclusively(std::array{Autostarton1, Autostartoff1}, on ? Autostarton1 : Autostartoff1);
 }
 
 void TForm1::Autostarton1Click() {
     const std::string path = services_.process->OwnPath().string();
-    WriteAutostart(services_.autostartDir, "Quelvar", QuoteExecArgument(path));
+    WriteAutostart(services_.autostartDir, kAutostartValue, QuoteExecArgument(path));
     ChooseExclusively(std::array{Autostarton1, Autostartoff1}, Autostarton1);
 }
 
 void TForm1::Autostartoff1Click() {
-    DeleteAutostart(services_.autostartDir, "Quelvar");
+    DeleteAutostart(services_.autostartDir, kAutostartValue);
     ChooseExclusively(std::array{Autostarton1, Autostartoff1}, Autostartoff1);
 }
 
@@ -62,7 +61,7 @@ void TForm1::UninstallQuelvar1Click() {
         return;
     // Checked first: when the removal cannot finish, nothing is deleted.
     const std::filesystem::path script =
-        RemoveQuelvar(*services_.hive, services_.autostartDir, services_.process->OwnPath());
+        RemoveQuelvar(*services_.settings, services_.autostartDir, services_.process->OwnPath());
     // The program ends here; nothing is stored on the way out.
     services_.process->StartHidden(script);
     services_.process->ExitNow(0);

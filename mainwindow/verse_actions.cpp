@@ -25,7 +25,7 @@ void TForm1::Image3Click() {
 
 void TForm1::Image2Click() { OpenPopup(MenuIconPoint(OuterPosition())); }
 
-void TForm1::Webseite1Click() { services_.shell->Open("http://" QUELVAR_WEBSITE_HOST); }
+void TForm1::Webseite1Click() { services_.shell->Open(QUELVAR_WEBSITE_ADDRESS); }
 
 void TForm1::Hallo1Click() { close(); }
 

@@ -161,11 +161,6 @@ QIcon PictureIcon(std::initializer_list<std::string_view> names) {
 
 TImage::TImage(QWidget* parent) : Control(parent), picture_(std::make_shared<Decoded>()) {}
 
-void TImage::SetPicture(const QImage& picture) {
-    picture_ = std::make_shared<Decoded>(Decoded{{}, picture, {}});
-    update();
-}
-
 void TImage::SetPictureName(std::string_view name) {
     picture_ = std::make_shared<Decoded>(Decoded{std::string(name), {}, {}});
     update();

@@ -37,7 +37,6 @@ class TImage : public Control {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent);
-    void SetPicture(const QImage& picture);
     // A compiled-in picture, decoded only when it is first drawn or asked for: most
     // pictures are spares and icons that many runs never show.
     void SetPictureName(std::string_view name);

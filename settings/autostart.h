@@ -7,6 +7,9 @@
 
 namespace quelvar {
 
+// The name of the program's entry among them.
+inline constexpr const char* kAutostartValue = "Quelvar";
+
 // Names compare without regard to case, as value names do: any "<name>.desktop" in any
 // case counts as the entry, whatever it is. An empty folder path stands for no folder.
 bool AutostartValueExists(const std::filesystem::path& folder, const std::string& name);

@@ -3,7 +3,6 @@
 #include "text/error.h"
 #include "os/file_io.h"
 #include "os/io_error.h"
-#include "store/hive_store.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
 
@@ -285,19 +284,19 @@ void RemoveInstalledFiles(const std::filesystem::path& executable) {
     RemoveInstalledFiles(PlanInstalledFilesRemoval(executable));
 }
 
-std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path& autostartDir,
+std::filesystem::path RemoveQuelvar(SettingsStore& settings,
+                                    const std::filesystem::path& autostartDir,
                                     const std::filesystem::path& executable) {
     // First whatever can fail: nothing is changed until the removal can finish.
     CheckRemovable(executable);
     const InstalledFilesPlan installed = PlanInstalledFilesRemoval(executable);
     fs::path script = ScriptPathFor(executable, ".sh");
     WriteScript(script, ShellScriptText(executable.string(), script.string()));
-    DeleteSettingsKey(hive, "Quelvar");
+    DeleteSettingsKey(settings, kProgramKeyName);
     // Nothing of the program stays behind: a settings file left with empty keys goes too,
     // with the lock file and the kept copies of damaged files.
-    hive.RemoveIfEmpty();
-    hive.RemoveLeftovers();
-    DeleteAutostart(autostartDir, "Quelvar");
+    settings.RemoveWhatIsLeft();
+    DeleteAutostart(autostartDir, kAutostartValue);
     RemoveInstalledFiles(installed);
     return script;
 }

@@ -9,7 +9,7 @@
 
 namespace quelvar {
 
-class HiveStore;
+class SettingsStore;
 
 // The message for a program that belongs to an installed package (the package's build marks
 // the program so); said instead of the removal's question.
@@ -66,10 +66,11 @@ void RemoveInstalledFiles(const std::filesystem::path& executable);
 
 // The removal after the user's Yes, up to starting the script: checks first that it can
 // finish (CheckRemovable, the list of installed files) and writes the script, and only then
-// deletes the settings (with the settings file's leftovers), the autostart entry and the
-// installed files. Gives the script's path. Throws Error, with nothing changed, when it
+// deletes the settings (with what the store keeps besides them), the autostart entry and
+// the installed files. Gives the script's path. Throws Error, with nothing changed, when it
 // cannot finish.
-std::filesystem::path RemoveQuelvar(HiveStore& hive, const std::filesystem::path& autostartDir,
+std::filesystem::path RemoveQuelvar(SettingsStore& settings,
+                                    const std::filesystem::path& autostartDir,
                                     const std::filesystem::path& executable);
 
 } // namespace quelvar

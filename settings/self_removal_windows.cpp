@@ -119,7 +119,8 @@ void WriteScript(const fs::path& path, const std::string& text) {
         throw Error(IoErrorText(WindowsErrorCode(error)));
 }
 
-fs::path RemoveQuelvar(HiveStore& hive, const fs::path& autostartDir, const fs::path& executable) {
+fs::path RemoveQuelvar(SettingsStore& settings, const fs::path& autostartDir,
+                       const fs::path& executable) {
     const fs::path script = ScriptPathFor(executable, ".bat");
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
@@ -133,8 +134,9 @@ fs::path RemoveQuelvar(HiveStore& hive, const fs::path& autostartDir, const fs::
     // Written first: when it cannot be, nothing is deleted.
     WriteScript(script,
                 BatchScriptText(BatchPath(executable), BatchPath(script), fileTexts, folderTexts));
-    DeleteSettingsKey(hive, "Quelvar");
-    DeleteAutostart(autostartDir, "Quelvar");
+    DeleteSettingsKey(settings, kProgramKeyName);
+    settings.RemoveWhatIsLeft();
+    DeleteAutostart(autostartDir, kAutostartValue);
     return script;
 }
 

@@ -1,64 +1,54 @@
 #include "settings/settings.h"
 
-#include "store/registry.h"
-
 #include <cerrno>
 
 namespace quelvar {
-namespace {
 
-bool ValueExistsIn(HiveStore& hive, const std::string& key, const std::string& name) {
-    RegistryAccessor registry(hive);
-    registry.OpenKey(key, false);
-    return registry.ValueExists(name);
+bool LeftValueExists(SettingsStore& store, const std::string& name) {
+    return store.ValueExists(kPositionLeftKey, name);
 }
-
-void WriteIn(HiveStore& hive, const std::string& key, const std::string& name,
-             const std::string& value) {
-    RegistryAccessor registry(hive);
-    registry.OpenKey(key, true);
-    registry.WriteString(name, value);
+bool TopValueExists(SettingsStore& store, const std::string& name) {
+    return store.ValueExists(kPositionTopKey, name);
 }
-
-} // namespace
-
-bool LeftValueExists(HiveStore& hive, const std::string& name) {
-    return ValueExistsIn(hive, kPositionLeftKey, name);
+bool DesignValueExists(SettingsStore& store, const std::string& name) {
+    return store.ValueExists(kDesignKey, name);
 }
-bool TopValueExists(HiveStore& hive, const std::string& name) {
-    return ValueExistsIn(hive, kPositionTopKey, name);
-}
-bool DesignValueExists(HiveStore& hive, const std::string& name) {
-    return ValueExistsIn(hive, kDesignKey, name);
-}
-bool LernmodusValueExists(HiveStore& hive, const std::string& name) {
-    return ValueExistsIn(hive, kLernmodusKey, name);
+bool LernmodusValueExists(SettingsStore& store, const std::string& name) {
+    return store.ValueExists(kLernmodusKey, name);
 }
 
-void WriteLeft(HiveStore& hive, const std::string& name, const std::string& value) {
-    WriteIn(hive, kPositionLeftKey, name, value);
+void WriteLeft(SettingsStore& store, const std::string& name, const std::string& value) {
+    store.WriteString(kPositionLeftKey, name, value);
 }
-void WriteTop(HiveStore& hive, const std::string& name, const std::string& value) {
-    WriteIn(hive, kPositionTopKey, name, value);
+void WriteTop(SettingsStore& store, const std::string& name, const std::string& value) {
+    store.WriteString(kPositionTopKey, name, value);
 }
-void WriteDesign(HiveStore& hive, const std::string& name, const std::string& value) {
-    WriteIn(hive, kDesignKey, name, value);
+void WriteDesign(SettingsStore& store, const std::string& name, const std::string& value) {
+    store.WriteString(kDesignKey, name, value);
 }
-void WriteLernmodus(HiveStore& hive, const std::string& name, const std::string& value) {
-    WriteIn(hive, kLernmodusKey, name, value);
-}
-
-std::string ReadSetting(HiveStore& hive, const std::string& key, const std::string& name) {
-    RegistryAccessor registry(hive);
-    // The key exists, as the check before has shown; opening it creates nothing.
-    registry.OpenKey(key, false);
-    return registry.ReadString(name);
+void WriteLernmodus(SettingsStore& store, const std::string& name, const std::string& value) {
+    store.WriteString(kLernmodusKey, name, value);
 }
 
-void DeleteSettingsKey(HiveStore& hive, const std::string& name) {
-    RegistryAccessor registry(hive);
-    if (registry.OpenKey("Software", true))
-        registry.DeleteKey(name);
+std::string ReadSetting(SettingsStore& store, const std::string& key, const std::string& name) {
+    // The key exists, as the check before has shown; reading creates nothing.
+    return store.ReadString(key, name);
+}
+std::string ReadLeft(SettingsStore& store, const std::string& name) {
+    return ReadSetting(store, kPositionLeftKey, name);
+}
+std::string ReadTop(SettingsStore& store, const std::string& name) {
+    return ReadSetting(store, kPositionTopKey, name);
+}
+std::string ReadDesign(SettingsStore& store, const std::string& name) {
+    return ReadSetting(store, kDesignKey, name);
+}
+std::string ReadLernmodus(SettingsStore& store, const std::string& name) {
+    return ReadSetting(store, kLernmodusKey, name);
+}
+
+void DeleteSettingsKey(SettingsStore& store, const std::string& name) {
+    store.DeleteKey("Software", name);
 }
 
 namespace {

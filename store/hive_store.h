@@ -2,6 +2,7 @@
 // The hive file and its safe changes: every change is load, modify, save under an advisory
 // lock, saved atomically through the one file-writing helper.
 #include "store/hive_format.h"
+#include "store/settings_store.h"
 
 #include <chrono>
 #include <cstddef>
@@ -16,7 +17,9 @@
 
 namespace quelvar {
 
-class HiveStore {
+// The settings store on Linux: the hive file. Its SettingsStore calls go through the
+// registry accessor (registry.h); each is one load, or one change under the lock.
+class HiveStore : public SettingsStore {
 public:
     // Called once when a file that cannot be parsed was moved aside; gets the new path and
     // the parse error ("Zeile 7: …").
@@ -74,6 +77,15 @@ public:
     // lock file when the settings file is gone; then the folder when it is empty. Links
     // among them are removed, never what they lead to; folders are left alone.
     void RemoveLeftovers();
+
+    // The settings store's calls (hive_settings.cpp).
+    bool ValueExists(const std::string& key, const std::string& name) override;
+    std::string ReadString(const std::string& key, const std::string& name) override;
+    void WriteString(const std::string& key, const std::string& name,
+                     const std::string& text) override;
+    void DeleteKey(const std::string& parent, const std::string& name) override;
+    // RemoveIfEmpty, then RemoveLeftovers.
+    void RemoveWhatIsLeft() override;
 
     // How often the file was parsed; for tests and benchmarks.
     std::size_t Parses() const { return parses_; }

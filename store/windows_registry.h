@@ -1,6 +1,9 @@
 #pragma once
 // The per-user registry of Windows itself (HKEY_CURRENT_USER), through the Win32 calls:
-// the registry operations the program relies on, with at most one open key.
+// the registry operations the program relies on, with at most one open key; and the
+// registry as the settings store.
+#include "store/settings_store.h"
+
 #include <string>
 
 namespace quelvar {
@@ -35,6 +38,18 @@ public:
 
 private:
     void* key_ = nullptr; // HKEY
+};
+
+// The settings store on Windows: HKEY_CURRENT_USER itself. Each call opens its one key for
+// that call only; nothing is kept besides the values, so nothing is left after a removal.
+class RegistrySettings final : public SettingsStore {
+public:
+    bool ValueExists(const std::string& key, const std::string& name) override;
+    std::string ReadString(const std::string& key, const std::string& name) override;
+    void WriteString(const std::string& key, const std::string& name,
+                     const std::string& text) override;
+    void DeleteKey(const std::string& parent, const std::string& name) override;
+    void RemoveWhatIsLeft() override {}
 };
 
 // Windows-1252 text as UTF-16, and back (a character without a Windows-1252 form: "?").

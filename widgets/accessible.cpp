@@ -1,5 +1,6 @@
 #include "widgets/accessible.h"
 
+#include "widgets/qt_text.h"
 #include "widgets/widgets.h"
 
 #include <QAccessibleWidget>
@@ -13,10 +14,6 @@ namespace {
 std::span<const AccessibleControl>& Table() {
     static std::span<const AccessibleControl> table;
     return table;
-}
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool Named(const QObject* object, std::string_view name) {
@@ -57,7 +54,7 @@ QString HintOf(const QWidget* widget) {
 // are offered. A control that is not in the table (a group box) says its toolkit name.
 QString Described(const QWidget* window, const AccessibleControl& row) {
     QStringList lines;
-    for (const QString& name : Utf8(row.describedBy).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& name : FromUtf8(row.describedBy).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const auto* part = window->findChild<QWidget*>(name);
         if (!part || part->isHidden())
             continue;
@@ -304,7 +301,7 @@ QString AccessibleName(const QWidget* widget) {
         return {};
     switch (row->nameFrom) {
     case NameFrom::Text:
-        return Utf8(row->text);
+        return FromUtf8(row->text);
     case NameFrom::Caption:
         return Caption(widget);
     case NameFrom::Hint:
@@ -336,7 +333,7 @@ void Announce(QObject* object, QAccessible::Event what) {
 }
 
 bool DescribedBy(const AccessibleControl& row, const QString& name) {
-    return Utf8(row.describedBy).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(name);
+    return FromUtf8(row.describedBy).split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(name);
 }
 
 // The windows whose description changes are waiting to be announced.

@@ -2,7 +2,6 @@
 
 #include "text/error.h"
 #include "widgets/qt_text.h"
-#include "window_titles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,7 +17,7 @@ ErrorBoxFunction& CurrentBox() {
 } // namespace
 
 void ShowStandardErrorBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kApplicationTitle), FromUtf8(text),
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), FromUtf8(text),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

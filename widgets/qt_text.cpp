@@ -4,10 +4,7 @@
 
 namespace quelvar {
 
-QString FromCp1252(std::string_view text) {
-    const std::string utf8 = Cp1252ToUtf8(text);
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString FromCp1252(std::string_view text) { return FromUtf8(Cp1252ToUtf8(text)); }
 
 std::string ToCp1252(const QString& text) {
     std::string out;
@@ -20,7 +17,7 @@ std::string ToCp1252(const QString& text) {
     return out;
 }
 
-QString FromUtf8(const std::string& text) {
+QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -10,6 +10,6 @@ QString FromCp1252(std::string_view text);
 // Characters without a Windows-1252 form become "?" (only text the program itself
 // converted from Windows-1252 comes back this way).
 std::string ToCp1252(const QString& text);
-QString FromUtf8(const std::string& text);
+QString FromUtf8(std::string_view text);
 
 } // namespace quelvar

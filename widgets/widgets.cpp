@@ -3,7 +3,6 @@
 #include "widgets/accessible.h"
 
 #include <QCursor>
-#include <QIconEngine>
 #include <QStyle>
 #include <QStyleOption>
 #include <QGuiApplication>
@@ -12,17 +11,12 @@
 #include <QMouseEvent>
 #include <QApplication>
 #include <QAbstractItemView>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSet>
 #include <QStyleOptionFocusRect>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-
-#include <cmath>
-#include <map>
-#include <vector>
 
 namespace quelvar {
 
@@ -46,6 +40,18 @@ protected:
 void KeepOneSize(QWidget* window, const QSize& size) {
     window->setFixedSize(size);
     window->installEventFilter(new OneSize(window));
+}
+
+QFont PixelFont(const QString& family, int pixels, bool bold, bool italic) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+QFont DialogFont(bool bold, int pixels) {
+    return PixelFont(QStringLiteral("MS Sans Serif"), pixels, bold);
 }
 
 // ---- hints

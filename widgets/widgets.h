@@ -3,18 +3,13 @@
 // from their top-left corner, transparent self-sizing labels, hints with fixed timing.
 #include <QColor>
 #include <QComboBox>
-#include <QIcon>
-#include <QImage>
+#include <QFont>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
-#include <initializer_list>
-#include <memory>
 #include <span>
-#include <string>
-#include <string_view>
 
 namespace quelvar {
 
@@ -22,6 +17,12 @@ namespace quelvar {
 // to show it full screen (a window manager's menu, or the maximise button that the
 // toolkit's own title bar draws on Wayland) leaves it as it is.
 void KeepOneSize(QWidget* window, const QSize& size);
+
+// A font of the family at a size in pixels.
+QFont PixelFont(const QString& family, int pixels, bool bold = false, bool italic = false);
+// The windows' dialog font, "MS Sans Serif" (or the desktop's stand-in for it), 11 pixels
+// unless given.
+QFont DialogFont(bool bold = false, int pixels = 11);
 
 inline constexpr int kHintDelayMs = 500;
 inline constexpr int kHintShownMs = 2500;
@@ -55,7 +56,6 @@ public:
     HintTimer& HintTimerOf() { return hint_; }
     // The menu that a right click opens, at the pointer; none when null.
     void SetPopupMenu(QMenu* menu) { popup_ = menu; }
-    QMenu* PopupMenu() const { return popup_; }
 
 signals:
     void MouseMove();

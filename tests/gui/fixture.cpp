@@ -29,7 +29,7 @@ void FakeClipboard::SetText(const std::string& t) {
 }
 
 FormTest::FormTest() : hive(dir.path() / "quelvar" / "registry.reg") {
-    services.hive = &hive;
+    services.settings = &hive;
     services.autostartDir = dir.path() / "autostart";
     services.clock = &clock;
     services.seed = &seed;

@@ -3,7 +3,6 @@
 #include "settings/autostart.h"
 #include "settings/self_removal.h"
 #include "settings/settings.h"
-#include "store/hive_store.h"
 #include "store/windows_registry.h"
 #include "text/error.h"
 
@@ -60,8 +59,8 @@ TEST_F(WindowsRemoval, TheBatchFileTakesTheListedFilesAndNothingElse) {
           "C:\\Windows\\win.ini\r\n\\root.txt\r\nQuelvar.exe\r\nQuelvar.bat\r\n"
           "installed-files.txt\r\n");
 
-    HiveStore hive({});
-    const fs::path script = RemoveQuelvar(hive, {}, exe);
+    RegistrySettings settings;
+    const fs::path script = RemoveQuelvar(settings, {}, exe);
     EXPECT_EQ(script, folder_ / "Quelvar.bat");
     const std::string text = Read(script);
     const std::string f = Win(folder_);
@@ -99,14 +98,14 @@ TEST_F(WindowsRemoval, TheBatchFileTakesTheListedFilesAndNothingElse) {
 TEST_F(WindowsRemoval, SettingsAndTheRunValueGoWhenTheBatchFileIsWritten) {
     const fs::path exe = folder_ / "Quelvar.exe";
     Write(exe, "MZ");
-    HiveStore hive({});
-    WriteDesign(hive, "Nr", "3");
+    RegistrySettings settings;
+    WriteDesign(settings, "Nr", "3");
     WriteAutostart({}, "Quelvar", QuoteExecArgument(exe.string()));
-    ASSERT_TRUE(DesignValueExists(hive, "Nr"));
+    ASSERT_TRUE(DesignValueExists(settings, "Nr"));
     ASSERT_TRUE(AutostartValueExists({}, "Quelvar"));
 
-    RemoveQuelvar(hive, {}, exe);
-    EXPECT_FALSE(DesignValueExists(hive, "Nr"));
+    RemoveQuelvar(settings, {}, exe);
+    EXPECT_FALSE(DesignValueExists(settings, "Nr"));
     WindowsRegistry registry;
     EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", false));
     EXPECT_FALSE(AutostartValueExists({}, "Quelvar"));
@@ -117,16 +116,16 @@ TEST_F(WindowsRemoval, NothingIsDeletedWhenTheBatchFileCannotBeWritten) {
     const fs::path exe = folder_ / "Quelvar.exe";
     Write(exe, "MZ");
     fs::create_directories(folder_ / "Quelvar.bat");
-    HiveStore hive({});
-    WriteDesign(hive, "Nr", "3");
+    RegistrySettings settings;
+    WriteDesign(settings, "Nr", "3");
     try {
-        RemoveQuelvar(hive, {}, exe);
+        RemoveQuelvar(settings, {}, exe);
         ADD_FAILURE() << "no error although the batch file could not be written";
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Dateizugriff verweigert");
     }
-    EXPECT_TRUE(DesignValueExists(hive, "Nr"));
-    DeleteSettingsKey(hive, "Quelvar");
+    EXPECT_TRUE(DesignValueExists(settings, "Nr"));
+    DeleteSettingsKey(settings, "Quelvar");
 }
 
 TEST_F(WindowsRemoval, TheScriptIsNamedLikeTheProgram) {
