@@ -1,5 +1,7 @@
 #include "desktop/notification.h"
 
+#include "os/wide_text.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -13,16 +15,6 @@ namespace {
 constexpr UINT kTrayMessage = WM_APP + 1;
 // As long as Windows shows a balloon at most, unless the user closes it earlier.
 constexpr DWORD kShowMilliseconds = 10000;
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
 
 // Copies as much of the text as fits, always ended by a NUL.
 template <std::size_t N> void CopyInto(wchar_t (&field)[N], const std::wstring& text) {
@@ -72,8 +64,8 @@ std::string SendNotification(const std::string& summary, const std::string& body
     icon.uCallbackMessage = kTrayMessage;
     icon.hIcon = ::LoadIconW(instance, L"IDI_ICON1");
     CopyInto(icon.szTip, L"Quelvar");
-    CopyInto(icon.szInfoTitle, Wide(summary));
-    CopyInto(icon.szInfo, Wide(body));
+    CopyInto(icon.szInfoTitle, WideFromUtf8(summary));
+    CopyInto(icon.szInfo, WideFromUtf8(body));
     icon.dwInfoFlags = NIIF_USER;
     if (!::Shell_NotifyIconW(NIM_ADD, &icon)) {
         ::DestroyWindow(window);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace quelvar {
 namespace {
@@ -65,6 +66,15 @@ bool OnSomeScreen(const QRect& frame) {
 }
 
 } // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : SingleInstance(DefaultAddress(), Limits{}, parent) {}
+
+SingleInstance::SingleInstance(std::string address, Limits limits, QObject* parent)
+    : QObject(parent), address_(std::move(address)), limits_(limits),
+      server_(NewServer(*this)) {}
+
+SingleInstance::~SingleInstance() = default;
 
 std::string ShowRequest(std::string_view activationToken) {
     std::string request(kShowWord);

@@ -61,10 +61,15 @@ signals:
     void ShowRequested(const QString& activationToken);
 
 private:
-    class Server; // the system's own side, in the sibling files
+    // The system's own side, made and freed in the sibling files.
+    class Server;
+    struct ServerDeleter {
+        void operator()(Server* server) const;
+    };
+    static Server* NewServer(SingleInstance& owner);
     std::string address_;
     Limits limits_;
-    std::unique_ptr<Server> server_;
+    std::unique_ptr<Server, ServerDeleter> server_;
 };
 
 // What a later start sends, and what the running copy answers when it took the request.

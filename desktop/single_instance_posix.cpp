@@ -3,6 +3,8 @@
 #include "desktop/single_instance.h"
 
 #include "os/environment.h"
+#include "os/file_io.h"
+#include "os/file_lock.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,7 +21,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -92,47 +93,6 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// Holds an exclusive lock on a file beside the socket, so that two copies started at the
-// same moment do not both take the socket. A starter that holds it and was stopped keeps
-// the next start waiting only kLockWaitMs; then it goes on without the lock. The lock goes
-// with the process.
-class StartLock {
-public:
-    StartLock(const std::string& path, int waitMs)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-        while (fd_.Get() >= 0 && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
-                fd_.Reset();
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    void Release() { fd_.Reset(); }
-
-private:
-    Descriptor fd_;
-};
-
 // A connection to the address: the socket, or -1 with errno set.
 int Connect(const std::string& path) {
     sockaddr_un address{};
@@ -140,7 +100,7 @@ int Connect(const std::string& path) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0)
         return -1;
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -204,7 +164,7 @@ public:
         sockaddr_un address{};
         if (!SocketAddress(path, address) || !FreeForSocket(path))
             return false;
-        Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (fd.Get() < 0)
             return false;
         ::unlink(path.c_str());
@@ -274,7 +234,7 @@ private:
         }
 
         Server& server_;
-        Descriptor fd_;
+        UniqueFd fd_;
         QSocketNotifier readable_;
         QTimer silent_;
         std::string received_;
@@ -388,23 +348,22 @@ private:
     }
 
     SingleInstance& owner_;
-    Descriptor listening_;
+    UniqueFd listening_;
     SocketId socketId_;
     std::unique_ptr<QSocketNotifier> accept_;
     QTimer retryAccept_;
-    Descriptor watchFd_;
+    UniqueFd watchFd_;
     std::unique_ptr<QSocketNotifier> watch_;
     std::vector<Client*> clients_;
 };
 
-SingleInstance::SingleInstance(QObject* parent)
-    : SingleInstance(DefaultAddress(), Limits{}, parent) {}
+SingleInstance::Server* SingleInstance::NewServer(SingleInstance& owner) {
+    return new Server(owner);
+}
 
-SingleInstance::SingleInstance(std::string address, Limits limits, QObject* parent)
-    : QObject(parent), address_(std::move(address)), limits_(limits),
-      server_(std::make_unique<Server>(*this)) {}
-
-SingleInstance::~SingleInstance() = default;
+void SingleInstance::ServerDeleter::operator()(Server* server) const {
+    delete server;
+}
 
 std::string SingleInstance::DefaultAddress() {
     const std::string name = "quelvar-" +
@@ -438,13 +397,16 @@ bool SingleInstance::Listening() const {
 SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) {
     if (address_.empty())
         return Start::Alone;
-    StartLock lock(address_ + ".lock", kLockWaitMs);
+    // Two copies started at the same moment do not both take the socket. A starter that
+    // holds the lock and was stopped keeps the next start waiting only kLockWaitMs; then it
+    // goes on without the lock. The lock goes with the process.
+    UniqueFd lock = LockExclusive(address_ + ".lock", std::chrono::milliseconds(kLockWaitMs));
     const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
     for (;;) {
         const int fd = Connect(address_);
         if (fd >= 0) {
-            Descriptor running(fd);
-            lock.Release();
+            UniqueFd running(fd);
+            lock.Close();
             return Ask(fd, ShowRequest(activationToken), deadline) ? Start::HandedOver
                                                                    : Start::NoAnswer;
         }

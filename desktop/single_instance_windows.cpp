@@ -104,14 +104,13 @@ private:
     std::map<QLocalSocket*, QByteArray> received_;
 };
 
-SingleInstance::SingleInstance(QObject* parent)
-    : SingleInstance(DefaultAddress(), Limits{}, parent) {}
+SingleInstance::Server* SingleInstance::NewServer(SingleInstance& owner) {
+    return new Server(owner);
+}
 
-SingleInstance::SingleInstance(std::string address, Limits limits, QObject* parent)
-    : QObject(parent), address_(std::move(address)), limits_(limits),
-      server_(std::make_unique<Server>(*this)) {}
-
-SingleInstance::~SingleInstance() = default;
+void SingleInstance::ServerDeleter::operator()(Server* server) const {
+    delete server;
+}
 
 // Pipe names are seen by every session of the machine: the name holds the user's and the
 // session's.

@@ -29,7 +29,7 @@ public:
     bool Valid() const { return fd_ >= 0; }
     // True when there was nothing to close or it closed cleanly.
     bool Close();
-    void Reset(int fd) {
+    void Reset(int fd = -1) {
         Close();
         fd_ = fd;
     }

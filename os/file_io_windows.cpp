@@ -1,5 +1,7 @@
 #include "os/file_io.h"
 
+#include "os/file_io_system.h"
+
 #include <windows.h>
 // The program's own ReplaceFile (os/file_io.h), not the system's.
 #undef ReplaceFile
@@ -16,18 +18,6 @@ namespace quelvar {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kTemporaryMark = ".tmp-";
-
-// Twelve letters and digits nobody can guess in advance.
-std::string FreshSuffix() {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device source;
-    std::string out;
-    for (int i = 0; i < 12; ++i)
-        out += kLetters[source() % (sizeof kLetters - 1)];
-    return out;
-}
 
 // The errno value that stands for a Windows error code.
 int ErrnoOf(DWORD code) {
@@ -54,54 +44,36 @@ int ErrnoOf(DWORD code) {
     }
 }
 
-// Creates a new temporary file beside the target; never opens an existing name.
-UniqueFd CreateTemporary(const fs::path& target, fs::path& temporary, int& error) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = WithSuffix(target, std::string(kTemporaryMark) + FreshSuffix());
-        UniqueFd fd(::_wopen(temporary.c_str(),
-                             _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                             _S_IREAD | _S_IWRITE));
-        if (fd.Valid())
-            return fd;
-        if (errno != EEXIST) {
-            error = errno;
-            return UniqueFd();
-        }
-    }
-    error = EEXIST;
-    return UniqueFd();
+} // namespace
+
+void RandomBytes(unsigned char* bytes, std::size_t count) {
+    std::random_device source;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<unsigned char>(source());
 }
 
-} // namespace
+int OpenNewFile(const fs::path& path) {
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+
+bool IsRegularFile(const struct stat& info) {
+    return (info.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+long ReadSome(int fd, char* buffer, std::size_t count) {
+    const unsigned chunk = count > (1U << 30) ? (1U << 30) : static_cast<unsigned>(count);
+    return ::_read(fd, buffer, chunk);
+}
 
 bool UniqueFd::Close() {
     const int fd = Release();
     return fd < 0 || ::_close(fd) == 0;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const unsigned chunk =
-            data.size() > (1U << 30) ? (1U << 30) : static_cast<unsigned>(data.size());
-        const int n = ::_write(fd, data.data(), chunk);
-        if (n < 0)
-            return false;
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-fs::path FolderOf(const fs::path& file) {
-    const fs::path folder = file.parent_path();
-    return folder.empty() ? fs::path(".") : folder;
-}
-
-fs::path WithSuffix(const fs::path& file, std::string_view suffix) {
-    return fs::path(file.native() + fs::path(std::string(suffix)).native());
+long WriteSome(int fd, const char* data, std::size_t count) {
+    const unsigned chunk = count > (1U << 30) ? (1U << 30) : static_cast<unsigned>(count);
+    return ::_write(fd, data, chunk);
 }
 
 // The rename is written through (MOVEFILE_WRITE_THROUGH); a folder has nothing more to sync.
@@ -121,13 +93,10 @@ std::optional<fs::path> FinalTarget(const fs::path& path) {
 
 int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOptions& options,
                 struct stat* written) {
-    fs::path target = path;
-    if (options.link == LinkAtName::kFollowToTarget) {
-        const auto final = FinalTarget(path);
-        if (!final)
-            return ELOOP;
-        target = *final;
-    }
+    const std::optional<fs::path> named = WriteTarget(path, options.link);
+    if (!named)
+        return ELOOP;
+    const fs::path& target = *named;
     fs::path temporary;
     int error = 0;
     UniqueFd fd = CreateTemporary(target, temporary, error);
@@ -156,11 +125,6 @@ int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOption
     return 0;
 }
 
-bool IsTemporaryNameOf(const std::string& name, const std::string& base) {
-    const std::string prefix = base + std::string(kTemporaryMark);
-    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
-}
-
 OpenedFile OpenRegularFile(const fs::path& path, std::size_t maxBytes) {
     OpenedFile file;
     std::error_code error;
@@ -181,33 +145,8 @@ OpenedFile OpenRegularFile(const fs::path& path, std::size_t maxBytes) {
         file.status = errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
         return file;
     }
-    if (::fstat(file.fd.Get(), &file.info) != 0) {
-        file.error = errno;
-        file.status = ReadStatus::kFailed;
-    } else if (static_cast<std::uintmax_t>(file.info.st_size) > maxBytes) {
-        file.status = ReadStatus::kTooLarge;
-    } else {
-        file.status = ReadStatus::kOk;
-        return file;
-    }
-    file.fd.Close();
+    CheckOpenedFile(file, maxBytes);
     return file;
-}
-
-ReadStatus ReadToEnd(int fd, std::size_t maxBytes, std::string& out) {
-    out.clear();
-    char buffer[65536];
-    for (;;) {
-        const int n = ::_read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            return ReadStatus::kOk;
-        if (n < 0)
-            return ReadStatus::kFailed;
-        // A file that grew past the limit while being read.
-        if (out.size() + static_cast<std::size_t>(n) > maxBytes)
-            return ReadStatus::kTooLarge;
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
 }
 
 bool SameFileState(const struct stat& a, const struct stat& b) {

@@ -1,5 +1,6 @@
 #include "settings/autostart.h"
 
+#include "text/ascii.h"
 #include "text/cp1252.h"
 #include "text/error.h"
 #include "os/file_io.h"
@@ -12,14 +13,6 @@ namespace quelvar {
 namespace {
 
 namespace fs = std::filesystem;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 // The entries of the folder whose name is "<name>.desktop" in any case (a value of that
 // name, as the registry compares names), whatever each is; the exact spelling first.

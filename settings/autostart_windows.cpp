@@ -1,6 +1,7 @@
 // Starting the program at log-on on Windows: the value under the per-user Run key.
 #include "settings/autostart.h"
 
+#include "os/wide_text.h"
 #include "store/windows_registry.h"
 #include "text/error.h"
 
@@ -14,18 +15,6 @@ namespace {
 
 constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::wstring WideFromUtf8(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                        static_cast<int>(utf8.size()), nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
 } // namespace
 
 // The registry compares value names without regard to case: "quelvar" is the same value.
@@ -38,11 +27,11 @@ bool AutostartValueExists(const std::filesystem::path&, const std::string& name)
 // so a path in any script starts at log-on.
 void WriteAutostart(const std::filesystem::path&, const std::string& name,
                     const std::string& command) {
-    const std::wstring wide = WideFromUtf8(command);
+    const std::optional<std::wstring> wide = StrictWideFromUtf8(command);
     WindowsRegistry registry;
-    if (wide.empty() || !registry.OpenKey(kRunKey, true))
+    if (!wide || wide->empty() || !registry.OpenKey(kRunKey, true))
         throw Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
-    registry.WriteWide(name, wide);
+    registry.WriteWide(name, *wide);
 }
 
 void DeleteAutostart(const std::filesystem::path&, const std::string& name) {

@@ -2,18 +2,18 @@
 
 #include "os/config_home.h"
 #include "os/file_io.h"
+#include "os/file_lock.h"
+#include "os/local_time.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace quelvar {
@@ -59,9 +59,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 std::string TimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
+    const std::tm local = LocalTime(std::time(nullptr));
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
     return text;
@@ -85,42 +83,6 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
 
 fs::path LockPath(const fs::path& file) {
     return WithSuffix(file, ".lock");
-}
-
-// Takes the lock (LOCK_SH or LOCK_EX) on the open file, waiting at most "wait" for another
-// process to let it go.
-bool LockWithin(int fd, int operation, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (::flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
-            return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            return false;
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
-}
-
-// Opens the lock file (never through a link, never a FIFO or device) and takes the
-// exclusive lock within the wait; -1 when that is not possible.
-int LockExclusive(const fs::path& lockFile, std::chrono::milliseconds wait) {
-    UniqueFd fd(
-        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    if (!fd.Valid())
-        return -1;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    if (!LockWithin(fd.Get(), LOCK_EX, wait))
-        return -1;
-    return fd.Release();
 }
 
 std::shared_ptr<const HiveData> Empty() {
@@ -267,7 +229,7 @@ std::optional<std::shared_ptr<const HiveData>> HiveStore::ReadShared() {
     UniqueFd lock(::open(LockPath(file_).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (lock.Valid()) {
         const auto wait = lockTimedOut_ ? std::chrono::milliseconds(0) : lockWait_;
-        const bool locked = LockWithin(lock.Get(), LOCK_SH, wait);
+        const bool locked = LockWithin(lock.Get(), LockKind::kShared, wait);
         if (!locked && !lockTimedOut_)
             NoteUnusable(nullptr, Unusable::kLocked);
         lockTimedOut_ = !locked;

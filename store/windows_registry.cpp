@@ -1,5 +1,7 @@
 #include "store/windows_registry.h"
 
+#include "os/wide_text.h"
+
 #include "text/cp1252.h"
 #include "text/error.h"
 
@@ -10,14 +12,7 @@
 namespace quelvar {
 
 std::wstring WideFromCp1252(const std::string& cp1252) {
-    const std::string utf8 = Cp1252ToUtf8(cp1252);
-    if (utf8.empty())
-        return {};
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
+    return WideFromUtf8(Cp1252ToUtf8(cp1252));
 }
 
 std::string Cp1252FromWide(const std::wstring& wide) {
