@@ -1,9 +1,9 @@
 #include "about/Unit2.h"
 
-#include "build_info.h"
 #include "desktop/display.h"
-#include "widgets/guard.h"
 #include "resources/pictures.h"
+#include "resources/product.h"
+#include "widgets/guard.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

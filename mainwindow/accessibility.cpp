@@ -2,6 +2,7 @@
 // the main window and the about box, and the keys that reach what the mouse reaches.
 #include "mainwindow/Unit1.h"
 
+#include "mainwindow/layout.h"
 #include "widgets/accessible.h"
 
 #include <QCursor>
@@ -37,13 +38,13 @@ constexpr AccessibleControl kAccessibleControls[] = {
     {"Form1", "Image3", kButton, Hint, "", Click},
     {"Form1", "Image4", kButton, Hint, "", Click},
     {"Form1", "Image2", kButton, Hint, "", Click},
-    {"Form1", "Image7", kButton, HintOf, "Image3", ClickOf, "Image3"},
-    {"Form1", "Image6", kButton, HintOf, "Image4", ClickOf, "Image4"},
-    {"Form1", "Image5", kButton, HintOf, "Image2", ClickOf, "Image2"},
+    {"Form1", "Image7", kButton, HintOf, LargeIcon("Image7"), ClickOf, LargeIcon("Image7")},
+    {"Form1", "Image6", kButton, HintOf, LargeIcon("Image6"), ClickOf, LargeIcon("Image6")},
+    {"Form1", "Image5", kButton, HintOf, LargeIcon("Image5"), ClickOf, LargeIcon("Image5")},
     {"Form1", "Image14", kButton, Hint, "", Click},
-    {"Form1", "Image15", kButton, HintOf, "Image14", ClickOf, "Image14"},
+    {"Form1", "Image15", kButton, HintOf, LargeIcon("Image15"), ClickOf, LargeIcon("Image15")},
     {"Form1", "Image16", kButton, Hint, "", Click},
-    {"Form1", "Image17", kButton, HintOf, "Image16", ClickOf, "Image16"},
+    {"Form1", "Image17", kButton, HintOf, LargeIcon("Image17"), ClickOf, LargeIcon("Image17")},
     {"Form1", "Image18", kButton, Text, "Antwort zeigen", Hover},
     {"Form1", "Image19", kButton, Hint, ""},
     {"Form1", "Panel1", kNotification, Caption, ""},

@@ -40,6 +40,10 @@ struct ControlLayout { // NOLINT(clang-analyzer-optin.performance.Padding)
     std::string_view hint = {};    // UTF-8
     bool hand = false;             // the hand pointer over it
     bool popup = false;            // a right click opens PopupMenu1
+    // A small hover icon: the large icon it grows into under the pointer (its name), and
+    // whether it belongs to the learning mode's icons.
+    std::string_view large = {};
+    bool learning = false;
     Handler mouseMove = nullptr;
     Handler click = nullptr; // for the list: the user picked an item
 };
@@ -109,18 +113,21 @@ inline constexpr ControlLayout kMainLayout[] = {
      .place = {72, 100, 17, 17},
      .picture = "menu_16.png",
      .hand = true,
+     .large = "Image2",
      .mouseMove = &TForm1::Image5MouseMove},
     {.name = "Image6",
      .field = &TForm1::Image6,
      .place = {46, 100, 17, 17},
      .picture = "open_16.png",
      .hand = true,
+     .large = "Image4",
      .mouseMove = &TForm1::Image6MouseMove},
     {.name = "Image7",
      .field = &TForm1::Image7,
      .place = {19, 100, 17, 17},
      .picture = "copy_16.png",
      .hand = true,
+     .large = "Image3",
      .mouseMove = &TForm1::Image7MouseMove},
     {.name = "Image14",
      .field = &TForm1::Image14,
@@ -133,6 +140,8 @@ inline constexpr ControlLayout kMainLayout[] = {
      .field = &TForm1::Image15,
      .place = {127, 99, 17, 17},
      .picture = "prev_16.png",
+     .large = "Image14",
+     .learning = true,
      .mouseMove = &TForm1::Image15MouseMove},
     {.name = "Image16",
      .field = &TForm1::Image16,
@@ -145,11 +154,15 @@ inline constexpr ControlLayout kMainLayout[] = {
      .field = &TForm1::Image17,
      .place = {153, 99, 17, 17},
      .picture = "next_16.png",
+     .large = "Image16",
+     .learning = true,
      .mouseMove = &TForm1::Image17MouseMove},
     {.name = "Image18",
      .field = &TForm1::Image18,
      .place = {103, 100, 18, 21},
      .picture = "answer_16.png",
+     .large = "Image19",
+     .learning = true,
      .mouseMove = &TForm1::Image18MouseMove},
     {.name = "ComboBox1",
      .field = &TForm1::ComboBox1,
@@ -162,6 +175,20 @@ inline constexpr ControlLayout kMainLayout[] = {
      .picture = "answer_22.png",
      .hand = true},
 };
+
+// The row of the control of that name; null when there is none.
+constexpr const ControlLayout* LayoutRow(std::string_view name) {
+    for (const ControlLayout& c : kMainLayout)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// The large icon that a small hover icon grows into (its name); empty for other controls.
+constexpr std::string_view LargeIcon(std::string_view small) {
+    const ControlLayout* row = LayoutRow(small);
+    return row ? row->large : std::string_view();
+}
 
 struct TimerLayout {
     QTimer* TForm1::*field;
