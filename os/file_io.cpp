@@ -28,8 +28,8 @@ std::string FreshSuffix() {
     return out;
 }
 
-} // namespace
-
+// Creates a new temporary file beside the target under a fresh name (never an existing
+// name or a link) and gives its name; an invalid descriptor and the errno when it cannot.
 UniqueFd CreateTemporary(const fs::path& target, fs::path& temporary, int& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = WithSuffix(target, std::string(kTemporaryMark) + FreshSuffix());
@@ -45,10 +45,23 @@ UniqueFd CreateTemporary(const fs::path& target, fs::path& temporary, int& error
     return UniqueFd();
 }
 
-std::optional<fs::path> WriteTarget(const fs::path& path, LinkAtName link) {
-    if (link == LinkAtName::kFollowToTarget)
-        return FinalTarget(path);
-    return path;
+} // namespace
+
+int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOptions& options,
+                struct stat* written) {
+    fs::path target = path;
+    if (options.link == LinkAtName::kFollowToTarget) {
+        const std::optional<fs::path> final = FinalTarget(path);
+        if (!final)
+            return ELOOP;
+        target = *final;
+    }
+    fs::path temporary;
+    int error = 0;
+    UniqueFd fd = CreateTemporary(target, temporary, error);
+    if (!fd.Valid())
+        return error;
+    return ReplaceTarget(target, fd, temporary, text, options, written);
 }
 
 void CheckOpenedFile(OpenedFile& file, std::size_t maxBytes) {

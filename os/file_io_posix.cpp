@@ -96,22 +96,12 @@ std::optional<fs::path> FinalTarget(const fs::path& path) {
     return std::nullopt;
 }
 
-int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOptions& options,
-                struct stat* written) {
-    const std::optional<fs::path> named = WriteTarget(path, options.link);
-    if (!named)
-        return ELOOP;
-    const fs::path& target = *named;
+int ReplaceTarget(const fs::path& target, UniqueFd& fd, const fs::path& temporary,
+                  std::string_view text, const ReplaceOptions& options, struct stat* written) {
     mode_t mode = options.mode;
     struct stat old {};
     if (options.keepExistingMode && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
-
-    fs::path temporary;
-    int error = 0;
-    UniqueFd fd = CreateTemporary(target, temporary, error);
-    if (!fd.Valid())
-        return error;
     const auto fail = [&](int code) {
         ::unlink(temporary.c_str());
         return code;

@@ -1,11 +1,11 @@
 #pragma once
 // What the file helpers (file_io.cpp) take from the system's own file
-// (file_io_posix.cpp, file_io_windows.cpp).
+// (file_io_posix.cpp, file_io_windows.cpp), and what those share.
 #include "os/file_io.h"
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
+#include <string_view>
 
 namespace quelvar {
 
@@ -21,16 +21,15 @@ long WriteSome(int fd, const char* data, std::size_t count);
 // One read of at most "count" bytes; -1 with errno set on failure, 0 at the end.
 long ReadSome(int fd, char* buffer, std::size_t count);
 
-// Creates a new temporary file beside the target under a fresh name (never an existing
-// name or a link) and gives its name; an invalid descriptor and the errno when it cannot.
-// The name a write replaces: the path itself, or for kFollowToTarget the file its links end
-// at; nothing for links that loop.
-std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& path,
-                                                 LinkAtName link);
+// ReplaceFile once the name to replace is known (the file a link leads to, for
+// kFollowToTarget) and the new temporary file beside it is open: writes it, puts it in
+// place of the target, and removes it again when that fails.
+int ReplaceTarget(const std::filesystem::path& target, UniqueFd& fd,
+                  const std::filesystem::path& temporary, std::string_view text,
+                  const ReplaceOptions& options, struct stat* written);
+
 // Completes OpenRegularFile once the file is open: its status, refused (and closed) when
 // it is no regular file or larger than maxBytes.
 void CheckOpenedFile(OpenedFile& file, std::size_t maxBytes);
-UniqueFd CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary,
-                         int& error);
 
 } // namespace quelvar

@@ -91,17 +91,9 @@ std::optional<fs::path> FinalTarget(const fs::path& path) {
     return target;
 }
 
-int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOptions& options,
-                struct stat* written) {
-    const std::optional<fs::path> named = WriteTarget(path, options.link);
-    if (!named)
-        return ELOOP;
-    const fs::path& target = *named;
-    fs::path temporary;
-    int error = 0;
-    UniqueFd fd = CreateTemporary(target, temporary, error);
-    if (!fd.Valid())
-        return error;
+// The new file's permissions are Windows' own.
+int ReplaceTarget(const fs::path& target, UniqueFd& fd, const fs::path& temporary,
+                  std::string_view text, const ReplaceOptions&, struct stat* written) {
     const auto fail = [&](int code) {
         fd.Close();
         ::DeleteFileW(temporary.c_str());
