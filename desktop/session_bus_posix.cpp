@@ -17,7 +17,9 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -65,6 +67,30 @@ std::string Unescape(const std::string& text) {
     return out;
 }
 
+// One key=value pair of a Unix-socket bus address, its value with the escapes undone; a
+// pair without "=" has no value.
+struct AddressPair {
+    std::string key;
+    std::optional<std::string> value;
+};
+
+// The pairs of one "unix:" address, after the transport's name.
+std::vector<AddressPair> UnixAddressPairs(const std::string& address) {
+    std::vector<AddressPair> pairs;
+    std::size_t at = 5;
+    while (at < address.size()) {
+        const std::size_t next = std::min(address.find(',', at), address.size());
+        const std::string pair = address.substr(at, next - at);
+        at = next + 1;
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string::npos)
+            pairs.push_back({pair, std::nullopt});
+        else
+            pairs.push_back({pair.substr(0, equals), Unescape(pair.substr(equals + 1))});
+    }
+    return pairs;
+}
+
 // The socket of the first Unix-socket address in a bus address list; the abstract ones
 // begin with a NUL byte. None for other transports, which the toolkit handles alone.
 std::optional<std::string> UnixSocketOf(const std::string& addresses) {
@@ -75,20 +101,13 @@ std::optional<std::string> UnixSocketOf(const std::string& addresses) {
         start = end + 1;
         if (address.rfind("unix:", 0) != 0)
             continue;
-        std::size_t at = 5;
-        while (at < address.size()) {
-            const std::size_t next = std::min(address.find(',', at), address.size());
-            const std::string pair = address.substr(at, next - at);
-            at = next + 1;
-            const std::size_t equals = pair.find('=');
-            if (equals == std::string::npos)
+        for (const AddressPair& pair : UnixAddressPairs(address)) {
+            if (!pair.value)
                 continue;
-            const std::string key = pair.substr(0, equals);
-            const std::string value = Unescape(pair.substr(equals + 1));
-            if (key == "path")
-                return value;
-            if (key == "abstract")
-                return std::string(1, '\0') + value;
+            if (pair.key == "path")
+                return pair.value;
+            if (pair.key == "abstract")
+                return std::string(1, '\0') + *pair.value;
         }
     }
     return std::nullopt;
@@ -189,17 +208,11 @@ bool IsOwnBusAddress(const std::string& address) {
     if (address.rfind("unix:", 0) != 0 || address.find(';') != std::string::npos)
         return false;
     std::string path;
-    std::size_t at = 5;
-    while (at < address.size()) {
-        const std::size_t next = std::min(address.find(',', at), address.size());
-        const std::string pair = address.substr(at, next - at);
-        at = next + 1;
-        const std::size_t equals = pair.find('=');
-        const std::string key = pair.substr(0, equals);
-        if (equals == std::string::npos || (key != "path" && key != "guid"))
+    for (const AddressPair& pair : UnixAddressPairs(address)) {
+        if (!pair.value || (pair.key != "path" && pair.key != "guid"))
             return false;
-        if (key == "path")
-            path = Unescape(pair.substr(equals + 1));
+        if (pair.key == "path")
+            path = *pair.value;
     }
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos)
         return false;
