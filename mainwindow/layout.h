@@ -185,9 +185,13 @@ constexpr const ControlLayout* LayoutRow(std::string_view name) {
 }
 
 // The large icon that a small hover icon grows into (its name); empty for other controls.
+// (It walks the table itself: with the undefined-behaviour sanitizer, GCC 12 does not take
+// a pointer's test against null as a constant expression.)
 constexpr std::string_view LargeIcon(std::string_view small) {
-    const ControlLayout* row = LayoutRow(small);
-    return row ? row->large : std::string_view();
+    for (const ControlLayout& c : kMainLayout)
+        if (c.name == small)
+            return c.large;
+    return {};
 }
 
 struct TimerLayout {
