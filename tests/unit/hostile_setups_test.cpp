@@ -305,10 +305,9 @@ TEST_F(UnusableSettings, TheMessageNamesThePathInGerman) {
               "leeren Einstellungen");
 }
 
-// Runs the body in a child process and gives back what it returned. When the tests run as
-// root, the child first becomes the unprivileged user 65534, for whom file modes count.
-std::string InChildAsUser(const std::function<std::string()>& body) {
-    const uid_t nobody = 65534;
+// Runs the action in a child process that has become the given user (as root; otherwise as
+// this user) and gives what it returned, or how it failed.
+std::string AsUser(uid_t uid, const std::function<std::string()>& action) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return "(keine Pipe)";
@@ -318,20 +317,22 @@ std::string InChildAsUser(const std::function<std::string()>& body) {
     if (pid == 0) {
         ::close(pipeFds[0]);
         if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
             ::_exit(3);
         std::string result;
         try {
-            result = body();
+            result = action();
+        } catch (const quelvar::Error& e) {
+            result = e.what();
         } catch (...) {
-            result = "(Ausnahme)";
+            result = "(andere Ausnahme)";
         }
         [[maybe_unused]] auto n = ::write(pipeFds[1], result.data(), result.size());
         ::_exit(0);
     }
     ::close(pipeFds[1]);
     std::string result;
-    char buffer[256];
+    char buffer[512];
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
         result.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeFds[0]);
@@ -340,6 +341,12 @@ std::string InChildAsUser(const std::function<std::string()>& body) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "(Kindprozess endete mit " + std::to_string(status) + ")";
     return result;
+}
+
+// Runs the body in a child process and gives back what it returned. When the tests run as
+// root, the child first becomes the unprivileged user 65534, for whom file modes count.
+std::string InChildAsUser(const std::function<std::string()>& body) {
+    return AsUser(65534, body);
 }
 
 // Gives the settings folder (and everything in it) to the user the child becomes.
@@ -809,44 +816,6 @@ TEST_F(Hostile, AnInstallIntoAPrefixIsRemovedByItsList) {
 }
 
 // ---- The list of installed files counts only when no one else could have put it there ----
-
-// Runs the action in a child process that has become the given user (as root; otherwise as
-// this user) and gives what it returned, or how it failed.
-std::string AsUser(uid_t uid, const std::function<std::string()>& action) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "(keine Pipe)";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "(kein Kindprozess)";
-    if (pid == 0) {
-        ::close(pipeFds[0]);
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
-            ::_exit(3);
-        std::string result;
-        try {
-            result = action();
-        } catch (const quelvar::Error& e) {
-            result = e.what();
-        } catch (...) {
-            result = "(andere Ausnahme)";
-        }
-        [[maybe_unused]] auto n = ::write(pipeFds[1], result.data(), result.size());
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string result;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "(Kindprozess endete mit " + std::to_string(status) + ")";
-    return result;
-}
 
 constexpr uid_t kOtherUser = 65534;
 
