@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,19 +100,27 @@ int TimeParser(const char* file, int rounds) {
     return 0;
 }
 
+// A whole number from low to high given on the command line; none for anything else.
+std::optional<long> NumberInRange(const char* text, long low, long high) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--parse") {
         int rounds = 50;
         if (argc == 4) {
-            char* end = nullptr;
-            const long given = std::strtol(argv[3], &end, 10);
-            if (end == argv[3] || *end != '\0' || given < 1 || given > 100000) {
+            const std::optional<long> given = NumberInRange(argv[3], 1, 100000);
+            if (!given) {
                 std::fprintf(stderr, "bench_hive: the rounds must be a number from 1 to 100000\n");
                 return 2;
             }
-            rounds = static_cast<int>(given);
+            rounds = static_cast<int>(*given);
         }
         try {
             return TimeParser(argv[2], rounds);
@@ -122,13 +131,12 @@ int main(int argc, char** argv) {
     }
     if (argc == 4 && std::string(argv[1]) == "--seed-large") {
         quelvar::HiveData data;
-        char* end = nullptr;
-        const long keys = std::strtol(argv[3], &end, 10);
-        if (end == argv[3] || *end != '\0' || keys < 0 || keys > 10000000) {
+        const std::optional<long> keys = NumberInRange(argv[3], 0, 10000000);
+        if (!keys) {
             std::fprintf(stderr, "bench_hive: the key count must be a number from 0 to 10000000\n");
             return 2;
         }
-        for (long k = 0; k < keys; ++k) {
+        for (long k = 0; k < *keys; ++k) {
             const std::string path = "Software\\Viele\\Schluessel" + std::to_string(k);
             quelvar::AddKeyWithParents(data, path);
             data.keys[path].values["Wert"] = {quelvar::kRegSz, std::to_string(k) + '\0'};
@@ -154,13 +162,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     int count = 1000;
     if (argc == 3) {
-        char* end = nullptr;
-        const long given = std::strtol(argv[2], &end, 10);
-        if (end == argv[2] || *end != '\0' || given < 1 || given > 1000000) {
+        const std::optional<long> given = NumberInRange(argv[2], 1, 1000000);
+        if (!given) {
             std::fprintf(stderr, "bench_hive: the count must be a number from 1 to 1000000\n");
             return 2;
         }
-        count = static_cast<int>(given);
+        count = static_cast<int>(*given);
     }
     HiveStore hive(folder / "quelvar" / "registry.reg");
     Seed(hive);
