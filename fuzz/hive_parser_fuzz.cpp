@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the hive reader. Whatever it accepts must survive being written
-// and read back unchanged.
+// and read back unchanged, and the lookup index must refuse and find just what the tree
+// does.
 #include "store/hive_format.h"
 
 #include <cstddef>
@@ -18,11 +19,48 @@ namespace {
     std::abort();
 }
 
+// The line the index refuses the text at; 0 when it takes it.
+std::size_t IndexRefusal(std::string_view input, quelvar::HiveIndex& index) {
+    try {
+        index = quelvar::HiveIndex::Build(std::string(input));
+        return 0;
+    } catch (const quelvar::HiveParseError& error) {
+        return error.Line();
+    }
+}
+
+void ExpectIndexAgrees(const quelvar::HiveData& hive, const quelvar::HiveIndex& index,
+                       const std::string& input) {
+    bool anyValue = false;
+    for (const auto& [path, key] : hive.keys) {
+        if (!index.HasKey(path))
+            Abort("index misses a key", input);
+        // The key's parent part with other case, and a name below it, as probes.
+        std::string other = path;
+        for (char& c : other)
+            c = static_cast<char>(c ^ 0x20);
+        if (index.HasKey(other) != (quelvar::FindKey(hive, other) != nullptr))
+            Abort("index and tree differ on a probe key", input);
+        if (index.HasKey(path + "\\x") != (quelvar::FindKey(hive, path + "\\x") != nullptr))
+            Abort("index and tree differ on a key below", input);
+        for (const auto& [name, value] : key.values) {
+            anyValue = true;
+            const auto found = index.Value(path, name);
+            if (!found || !(*found == value))
+                Abort("index gives another value", input);
+        }
+    }
+    if (index.HasValues() != anyValue)
+        Abort("index and tree differ on whether values are there", input);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     quelvar::HiveData hive;
+    quelvar::HiveIndex index;
+    const std::size_t indexRefusal = IndexRefusal(input, index);
     try {
         hive = quelvar::ParseHive(input);
     } catch (const quelvar::HiveParseError& error) {
@@ -32,8 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lines += c == '\n';
         if (error.Line() == 0 || error.Line() > lines)
             Abort("parse error names a line outside the text", error.what());
+        if (indexRefusal != error.Line())
+            Abort("the index refuses the text elsewhere", std::string(input));
         return 0;
     }
+    if (indexRefusal != 0)
+        Abort("the index refuses a text the tree takes", std::string(input));
+    ExpectIndexAgrees(hive, index, std::string(input));
 
     std::string written;
     try {

@@ -9,7 +9,8 @@
 //                                   of other programs (one value each)
 //   bench_hive --parse <file> [rounds]
 //                                   times the parser alone on the file's text, <rounds> (50)
-//                                   times after one warm-up, and prints its rate
+//                                   times after one warm-up, and prints its rate; then the
+//                                   same for the lookup index a start-up builds
 #include "store/registry.h"
 #include "settings/settings.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 using quelvar::HiveStore;
 
 struct Summary {
-    double mean = 0, median = 0, p95 = 0, max = 0; // microseconds
+    double mean = 0, median = 0, p95 = 0, max = 0, min = 0; // microseconds
 };
 
 Summary Summarize(std::vector<double> us) {
@@ -44,6 +46,7 @@ Summary Summarize(std::vector<double> us) {
     s.mean = sum / static_cast<double>(us.size());
     s.median = us[us.size() / 2];
     s.p95 = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+    s.min = us.front();
     s.max = us.back();
     return s;
 }
@@ -74,7 +77,29 @@ void Seed(HiveStore& hive) {
     quelvar::WriteLernmodus(hive, "Nr", "0");
 }
 
-// Parses the file's text again and again; the tree is dropped outside the timed part.
+// Times one reader of the text, again and again; what it built is dropped outside the timed
+// part.
+template <class Read>
+Summary TimeReader(const std::string& text, int rounds, Read read) {
+    std::vector<double> us;
+    for (int i = 0; i <= rounds; ++i) {
+        const auto start = Clock::now();
+        auto built = read(text);
+        const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        if (i > 0) // the first round warms the caches and the allocator
+            us.push_back(took);
+    }
+    return Summarize(us);
+}
+
+void PrintRate(const char* label, const std::string& text, std::size_t keys, const Summary& s) {
+    // Bytes per microsecond are megabytes (10^6) per second.
+    std::printf("%s bytes=%zu keys=%zu median_us=%.1f min_us=%.1f mb_per_s=%.1f\n", label,
+                text.size(), keys, s.median, s.min, static_cast<double>(text.size()) / s.median);
+}
+
+// The parser that builds the whole tree (what a change reads), then the index a start-up
+// reads its settings from.
 int TimeParser(const char* file, int rounds) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -82,21 +107,13 @@ int TimeParser(const char* file, int rounds) {
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t keys = 0;
-    std::vector<double> us;
-    for (int i = 0; i <= rounds; ++i) {
-        const auto start = Clock::now();
-        quelvar::HiveData hive = quelvar::ParseHive(text);
-        const double took = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-        keys = hive.keys.size();
-        if (i > 0) // the first round warms the caches and the allocator
-            us.push_back(took);
-    }
-    const Summary s = Summarize(us);
-    // Bytes per microsecond are megabytes (10^6) per second.
-    std::printf("parse bytes=%zu keys=%zu median_us=%.1f min_us=%.1f mb_per_s=%.1f\n", text.size(),
-                keys, s.median, *std::min_element(us.begin(), us.end()),
-                static_cast<double>(text.size()) / s.median);
+    const std::size_t keys = quelvar::ParseHive(text).keys.size();
+    PrintRate("parse", text, keys, TimeReader(text, rounds, [](const std::string& t) {
+                  return std::make_unique<quelvar::HiveData>(quelvar::ParseHive(t));
+              }));
+    PrintRate("index", text, keys, TimeReader(text, rounds, [](const std::string& t) {
+                  return std::make_unique<quelvar::HiveIndex>(quelvar::HiveIndex::Build(t));
+              }));
     return 0;
 }
 

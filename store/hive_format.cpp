@@ -113,6 +113,8 @@ public:
     }
     // The 1-based number of the line Next gave last.
     std::size_t Line() const { return line_; }
+    // Where the next line starts in the text.
+    std::size_t Position() const { return pos_; }
 
 private:
     std::string_view text_;
@@ -259,8 +261,13 @@ struct ParsedEntry {
     RegValue value;
 };
 
-ParsedEntry ParseEntry(std::string_view line, LineReader& lines) {
-    ParsedEntry entry;
+// Reads the value line into entry, whose strings keep their room from the line before.
+// With keepWrittenForm, a line the program would write otherwise is kept in writtenAs.
+void ParseEntry(std::string_view line, LineReader& lines, ParsedEntry& entry,
+                bool keepWrittenForm) {
+    entry.name.clear();
+    entry.value.data.clear();
+    entry.value.writtenAs.clear();
     std::size_t pos = 0;
     if (line.front() == '@')
         pos = 1;
@@ -274,35 +281,47 @@ ParsedEntry ParseEntry(std::string_view line, LineReader& lines) {
         Fail(lines.Line(), "'=' fehlt");
     const std::string_view data = Trim(line.substr(pos + 1));
     const char* end = ParseData(data, lines, entry.value);
-    if (!IsOwnForm(line, pos, data, entry.name, entry.value))
+    if (keepWrittenForm && !IsOwnForm(line, pos, data, entry.name, entry.value))
         entry.value.writtenAs.assign(line.data(), end);
-    return entry;
 }
 
-// Reads the text section by section into the hive.
+// Checks the text line by line and hands each section and value to the sink:
+//   sink.LinesEndInCrLf(bool)                      after the header
+//   sink.Section(path, line start, body start)     for each [HKEY_CURRENT_USER\path]
+//   sink.Value(ParsedEntry&)                       for each value; may take its strings
+//   sink.End(text end)                             after the last line
+//   sink.KeepsWrittenForm()                        whether values need their written form
+template <class Sink>
 class HiveParser {
 public:
-    explicit HiveParser(std::string_view text) : lines_(text) {}
+    HiveParser(std::string_view text, Sink& sink) : text_(text), lines_(text), sink_(sink) {}
 
-    HiveData Run() {
+    void Run() {
         const std::string_view header = lines_.AtEnd() ? std::string_view() : lines_.Next();
         if (Trim(header) != kHeader)
             Fail(1, "Kopfzeile REGEDIT4 fehlt");
-        hive_.crLf = header.ends_with('\r');
+        sink_.LinesEndInCrLf(header.ends_with('\r'));
+        bool inSection = false;
         while (!lines_.AtEnd()) {
             const std::string_view line = Trim(lines_.Next());
             if (line.empty() || line.front() == ';')
                 continue;
-            if (line.front() == '[')
-                OpenSection(line);
-            else
-                AddValue(line);
+            if (line.front() == '[') {
+                sink_.Section(SectionPath(line), line.data(), text_.data() + lines_.Position());
+                inSection = true;
+                continue;
+            }
+            if (!inSection)
+                Fail(lines_.Line(), "Wert vor dem ersten Schlüssel");
+            ParseEntry(line, lines_, entry_, sink_.KeepsWrittenForm());
+            sink_.Value(entry_);
         }
-        return std::move(hive_);
+        sink_.End(text_.data() + text_.size());
     }
 
 private:
-    void OpenSection(std::string_view line) {
+    // The key path of a section line.
+    std::string_view SectionPath(std::string_view line) const {
         const std::size_t lineNo = lines_.Line();
         if (line.back() != ']' || line.size() < 2)
             Fail(lineNo, "']' fehlt");
@@ -317,6 +336,23 @@ private:
         const std::string_view path = inner.substr(kRoot.size() + 1);
         if (!IsValidKeyPath(path))
             Fail(lineNo, "leerer Schlüsselname");
+        return path;
+    }
+
+    std::string_view text_;
+    LineReader lines_;
+    Sink& sink_;
+    ParsedEntry entry_;
+};
+
+// Builds the tree of keys and values.
+class TreeSink {
+public:
+    static bool KeepsWrittenForm() { return true; }
+
+    void LinesEndInCrLf(bool crLf) { hive_.crLf = crLf; }
+
+    void Section(std::string_view path, const char* /*lineStart*/, const char* /*bodyStart*/) {
         // Sections mostly follow each other in order below the same parent: the parents
         // are then there already, and the key goes in at the end.
         const std::size_t cut = path.rfind('\\');
@@ -328,19 +364,76 @@ private:
         current_ = &hive_.keys.try_emplace(hive_.keys.end(), std::string(path))->second;
     }
 
-    void AddValue(std::string_view line) {
-        if (!current_)
-            Fail(lines_.Line(), "Wert vor dem ersten Schlüssel");
-        ParsedEntry entry = ParseEntry(line, lines_);
+    void Value(ParsedEntry& entry) {
         current_->values.insert_or_assign(current_->values.end(), std::move(entry.name),
                                           std::move(entry.value));
     }
 
-    LineReader lines_;
+    void End(const char* /*textEnd*/) {}
+
+    HiveData Take() { return std::move(hive_); }
+
+private:
     HiveData hive_;
     RegKey* current_ = nullptr;
     // The parent of the section read last, a view into the text.
     std::optional<std::string_view> lastParent_;
+};
+
+// Notes where each section stands; with a tree, builds that as well.
+class IndexSink {
+public:
+    // The tree needs the written form; the index alone does not.
+    bool KeepsWrittenForm() const { return tree_ != nullptr; }
+
+    IndexSink(std::string_view text, std::vector<HiveIndexSection>& sections, HiveData* tree)
+        : text_(text), sections_(sections), tree_(tree) {}
+
+    void LinesEndInCrLf(bool crLf) {
+        if (tree_)
+            treeSink_.LinesEndInCrLf(crLf);
+    }
+
+    void Section(std::string_view path, const char* lineStart, const char* bodyStart) {
+        CloseSection(lineStart);
+        if (!sections_.empty() && sorted_ && CompareNoCase(PathOf(sections_.back()), path) > 0)
+            sorted_ = false;
+        sections_.push_back({Offset(path.data()), path.size(), Offset(bodyStart), 0});
+        if (tree_)
+            treeSink_.Section(path, lineStart, bodyStart);
+    }
+
+    void Value(ParsedEntry& entry) {
+        hasValues_ = true;
+        if (tree_)
+            treeSink_.Value(entry);
+    }
+
+    void End(const char* textEnd) {
+        CloseSection(textEnd);
+        if (tree_)
+            *tree_ = treeSink_.Take();
+    }
+
+    bool Sorted() const { return sorted_; }
+    bool HasValues() const { return hasValues_; }
+
+private:
+    std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - text_.data()); }
+    std::string_view PathOf(const HiveIndexSection& section) const {
+        return text_.substr(section.pathAt, section.pathSize);
+    }
+    void CloseSection(const char* end) {
+        if (!sections_.empty())
+            sections_.back().bodyEnd = Offset(end);
+    }
+
+    std::string_view text_;
+    std::vector<HiveIndexSection>& sections_;
+    HiveData* tree_;
+    TreeSink treeSink_;
+    bool sorted_ = true;
+    bool hasValues_ = false;
 };
 
 // True when the value's line as written still gives this name and value.
@@ -351,7 +444,8 @@ bool WrittenFormHolds(const std::string& name, const RegValue& value) {
         const std::string_view first = Trim(lines.Next());
         if (first.empty())
             return false;
-        const ParsedEntry entry = ParseEntry(first, lines);
+        ParsedEntry entry;
+        ParseEntry(first, lines, entry, false);
         return lines.AtEnd() && entry.name == name && entry.value == value;
     } catch (const HiveParseError&) {
         return false;
@@ -468,7 +562,69 @@ HiveParseError::HiveParseError(std::size_t line, const std::string& reason)
 HiveData ParseHive(std::string_view text) {
     if (text.starts_with(kBom))
         text.remove_prefix(kBom.size());
-    return HiveParser(text).Run();
+    TreeSink sink;
+    HiveParser(text, sink).Run();
+    return sink.Take();
+}
+
+HiveIndex HiveIndex::Build(std::string text, HiveData* tree) {
+    HiveIndex index;
+    index.text_ = std::move(text);
+    std::string_view view(index.text_);
+    if (view.starts_with(kBom))
+        view.remove_prefix(kBom.size());
+    IndexSink sink(index.text_, index.sections_, tree);
+    HiveParser(view, sink).Run();
+    index.hasValues_ = sink.HasValues();
+    if (!sink.Sorted())
+        std::stable_sort(index.sections_.begin(), index.sections_.end(),
+                         [&index](const Section& a, const Section& b) {
+                             return CompareNoCase(index.PathOf(a), index.PathOf(b)) < 0;
+                         });
+    return index;
+}
+
+std::string_view HiveIndex::PathOf(const Section& section) const {
+    return std::string_view(text_).substr(section.pathAt, section.pathSize);
+}
+
+std::vector<HiveIndexSection>::const_iterator HiveIndex::LowerBound(std::string_view path) const {
+    return std::partition_point(sections_.begin(), sections_.end(), [&](const Section& section) {
+        return CompareNoCase(PathOf(section), path) < 0;
+    });
+}
+
+bool HiveIndex::HasKey(std::string_view path) const {
+    const auto same = LowerBound(path);
+    if (same != sections_.end() && EqualNoCase(PathOf(*same), path))
+        return true;
+    // The keys below it sort together, from the first one not before "path\" on.
+    const std::string below = std::string(path) + '\\';
+    const auto first = LowerBound(below);
+    return first != sections_.end() && StartsWithNoCase(PathOf(*first), below);
+}
+
+std::optional<RegValue> HiveIndex::Value(std::string_view path, std::string_view name) const {
+    std::optional<RegValue> found;
+    ParsedEntry entry;
+    for (auto it = LowerBound(path); it != sections_.end() && EqualNoCase(PathOf(*it), path);
+         ++it) {
+        // The text was checked when the index was built: no line here can fail.
+        LineReader lines(std::string_view(text_).substr(it->bodyAt, it->bodyEnd - it->bodyAt));
+        while (!lines.AtEnd()) {
+            const std::string_view line = Trim(lines.Next());
+            if (line.empty() || line.front() == ';')
+                continue;
+            ParseEntry(line, lines, entry, false);
+            if (EqualNoCase(entry.name, name))
+                found = entry.value;
+        }
+    }
+    return found;
+}
+
+HiveData HiveIndex::Tree() const {
+    return text_.empty() ? HiveData {} : ParseHive(text_);
 }
 
 namespace {

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelvar {
 
@@ -71,6 +73,50 @@ private:
 // continued with a trailing backslash. Keys outside HKEY_CURRENT_USER are an error.
 // Lines end in LF or CR LF. One pass over the text.
 HiveData ParseHive(std::string_view text);
+
+// Where one section of a hive's text stands in it: its key path, and the lines after its
+// header up to the next section.
+struct HiveIndexSection {
+    std::size_t pathAt = 0;
+    std::size_t pathSize = 0;
+    std::size_t bodyAt = 0;
+    std::size_t bodyEnd = 0;
+};
+
+// A hive as read for looking things up: the file's text and where each key's section
+// stands in it. Building it checks the whole text as ParseHive does (the same errors) but
+// takes no value apart and makes no node per key, so a large file of other programs' keys
+// costs one pass and one list; a value is read from its section when it is asked for.
+class HiveIndex {
+public:
+    // An empty hive.
+    HiveIndex() = default;
+    // Throws HiveParseError as ParseHive does. With tree, the same pass also fills it with
+    // what ParseHive would give.
+    static HiveIndex Build(std::string text, HiveData* tree = nullptr);
+
+    // True when the key is there: a section of its own or of a key below it.
+    bool HasKey(std::string_view path) const;
+    // The value as the hive holds it (without its written form); the last one of that
+    // name when the key's sections name it more than once.
+    std::optional<RegValue> Value(std::string_view path, std::string_view name) const;
+    // True when any key holds a value.
+    bool HasValues() const { return hasValues_; }
+    // The whole hive, as ParseHive gives it.
+    HiveData Tree() const;
+
+private:
+    using Section = HiveIndexSection;
+    std::string_view PathOf(const Section& section) const;
+    // The first section whose path does not sort before path.
+    std::vector<Section>::const_iterator LowerBound(std::string_view path) const;
+
+    std::string text_;
+    // Sorted by path without regard to case; sections of one key in the order of the text.
+    std::vector<Section> sections_;
+    bool hasValues_ = false;
+};
+
 // Throws std::invalid_argument for a hive the format cannot hold: a name with a line
 // break, or a key path that is empty or has an empty part. Values read from a file keep
 // the form they were written in there; lines end as the hive's did.

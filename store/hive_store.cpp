@@ -85,8 +85,8 @@ fs::path LockPath(const fs::path& file) {
     return WithSuffix(file, ".lock");
 }
 
-std::shared_ptr<const HiveData> Empty() {
-    return std::make_shared<const HiveData>();
+std::shared_ptr<const HiveIndex> Empty() {
+    return std::make_shared<const HiveIndex>();
 }
 
 // The file's own identity (a link's, for a link), for telling files apart in reports.
@@ -127,13 +127,14 @@ std::filesystem::path HiveStore::DefaultPath() {
     return home.empty() ? fs::path() : home / "quelvar" / "registry.reg";
 }
 
-std::shared_ptr<const HiveData> HiveStore::ParseAndKeep(std::string_view text,
-                                                        const struct stat& state) {
+std::shared_ptr<const HiveIndex> HiveStore::ParseAndKeep(std::string&& text,
+                                                         const struct stat& state,
+                                                         HiveData* tree) {
     ++parses_;
-    auto tree = std::make_shared<const HiveData>(ParseHive(text));
-    cached_ = tree;
+    auto index = std::make_shared<const HiveIndex>(HiveIndex::Build(std::move(text), tree));
+    cached_ = index;
     cachedState_ = state;
-    return tree;
+    return index;
 }
 
 void HiveStore::NoteUnusable(const struct stat* state, Unusable why, int error) {
@@ -182,10 +183,10 @@ void HiveStore::RemoveStaleTemporaries() {
         ::unlink(old.c_str());
 }
 
-std::optional<HiveData> HiveStore::LoadLocked() {
+std::optional<std::shared_ptr<const HiveIndex>> HiveStore::LoadLocked(HiveData* tree) {
     OpenedFile opened = OpenRegularFile(file_, kMaxFileBytes);
     switch (opened.status) {
-    case ReadStatus::kMissing: return HiveData {};
+    case ReadStatus::kMissing: return Empty();
     case ReadStatus::kNotRegular:
         NoteUnusable(&opened.info, Unusable::kNotAFile);
         return std::nullopt;
@@ -209,7 +210,7 @@ std::optional<HiveData> HiveStore::LoadLocked() {
     }
     std::string fault;
     try {
-        return *ParseAndKeep(text, opened.info);
+        return ParseAndKeep(std::move(text), opened.info, tree);
     } catch (const HiveParseError& error) {
         fault = error.what();
     }
@@ -219,10 +220,12 @@ std::optional<HiveData> HiveStore::LoadLocked() {
         return std::nullopt; // it stays where it is; nobody may write over it
     damaged_.emplace(std::move(*keptAs), std::move(fault));
     cached_.reset();
-    return HiveData {};
+    if (tree)
+        *tree = HiveData {};
+    return Empty();
 }
 
-std::optional<std::shared_ptr<const HiveData>> HiveStore::ReadShared() {
+std::optional<std::shared_ptr<const HiveIndex>> HiveStore::ReadShared() {
     // Without a lock file nobody has written here through a store yet. Reading without
     // the lock is safe in any case, as writers only ever rename whole files into place;
     // the lock only spares a reader the file that is being replaced this moment.
@@ -253,13 +256,13 @@ std::optional<std::shared_ptr<const HiveData>> HiveStore::ReadShared() {
     default: NoteUnusable(&opened.info, Unusable::kCannotOpen, errno); return Empty();
     }
     try {
-        return ParseAndKeep(text, opened.info);
+        return ParseAndKeep(std::move(text), opened.info);
     } catch (const HiveParseError&) {
         return std::nullopt; // damaged: moved aside under the exclusive lock
     }
 }
 
-std::shared_ptr<const HiveData> HiveStore::Current() {
+std::shared_ptr<const HiveIndex> HiveStore::Current() {
     if (file_.empty())
         return Empty();
     if (auto tree = ReadShared()) {
@@ -268,12 +271,12 @@ std::shared_ptr<const HiveData> HiveStore::Current() {
     }
     // Damaged: move it aside under the exclusive lock, which reads it once more, as
     // another process may have moved or replaced it in the meantime.
-    std::shared_ptr<const HiveData> result = Empty();
+    std::shared_ptr<const HiveIndex> result = Empty();
     {
         const UniqueFd lock(LockExclusive(LockPath(file_), lockWait_));
         if (lock.Valid())
             if (auto loaded = LoadLocked())
-                result = std::make_shared<const HiveData>(std::move(*loaded));
+                result = std::move(*loaded);
     }
     ReportDamaged();
     ReportUnusable();
@@ -281,7 +284,7 @@ std::shared_ptr<const HiveData> HiveStore::Current() {
 }
 
 HiveData HiveStore::Load() {
-    return *Current();
+    return Current()->Tree();
 }
 
 bool HiveStore::Modify(const std::function<bool(HiveData&)>& change) {
@@ -319,7 +322,10 @@ bool HiveStore::ChangeLocked(const std::function<bool(HiveData&)>& change) {
 std::optional<HiveData> HiveStore::LoadForChange() {
     try {
         RemoveStaleTemporaries();
-        return LoadLocked();
+        HiveData tree;
+        if (!LoadLocked(&tree))
+            return std::nullopt;
+        return tree;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -342,7 +348,9 @@ bool HiveStore::Save(HiveData&& hive) {
     if (ReplaceFile(file_, text, options, &state) != 0)
         return false;
     try {
-        cached_ = std::make_shared<const HiveData>(std::move(hive));
+        // The program's own text: read back as any other, without counting as a parse of
+        // the file.
+        cached_ = std::make_shared<const HiveIndex>(HiveIndex::Build(std::move(text)));
         cachedState_ = state;
     } catch (const std::exception&) {
         cached_.reset(); // saved all the same; the next read parses the file
@@ -356,12 +364,9 @@ bool HiveStore::RemoveIfEmpty() {
     UniqueFd lock(LockExclusive(LockPath(file_), lockWait_));
     if (!lock.Valid())
         return false;
-    const std::optional<HiveData> hive = LoadLocked();
-    if (!hive)
+    const auto hive = LoadLocked();
+    if (!hive || (*hive)->HasValues())
         return false;
-    for (const auto& [path, key] : hive->keys)
-        if (!key.values.empty())
-            return false;
     std::error_code error;
     fs::remove(file_, error); // a link goes, never what it leads to
     if (error)

@@ -57,9 +57,10 @@ public:
     // renamed to "<file>.damaged-<date>" first (never overwritten, never lost). A file
     // that is not a regular file, or is too large, counts as empty and stays as it is.
     HiveData Load();
-    // As Load, without a copy. The file is parsed once per change: while it keeps its
-    // device, inode, size and times, the tree parsed last is given again.
-    std::shared_ptr<const HiveData> Current();
+    // The hive for looking things up, as Load reads it. The file is parsed once per
+    // change: while it keeps its device, inode, size and times, the index built last is
+    // given again.
+    std::shared_ptr<const HiveIndex> Current();
 
     // Loads, applies the change and saves, all under the lock; the file is always read
     // anew under the lock. When the change returns false, nothing is saved (and the result
@@ -92,19 +93,22 @@ public:
 
 private:
     // Reads the file while the exclusive lock is held; moves a damaged file aside (noted in
-    // damaged_). Nothing when the file exists but cannot be read or moved aside.
-    std::optional<HiveData> LoadLocked();
+    // damaged_), which then counts as empty. Nothing when the file exists but cannot be read
+    // or moved aside. With tree, the same pass fills it with the whole hive.
+    std::optional<std::shared_ptr<const HiveIndex>> LoadLocked(HiveData* tree = nullptr);
     // Reads the file under the shared lock, or without it once the wait is over. Nothing
     // when the file cannot be parsed.
-    std::optional<std::shared_ptr<const HiveData>> ReadShared();
+    std::optional<std::shared_ptr<const HiveIndex>> ReadShared();
     // Modify without the reports: lock, load, change, save.
     bool ChangeLocked(const std::function<bool(HiveData&)>& change);
     // Loads the file for a change while the exclusive lock is held; nothing when it cannot.
     std::optional<HiveData> LoadForChange();
     // Writes the changed hive; false when it may not or could not be written.
     bool Save(HiveData&& hive);
-    // Parses the text and remembers the tree for a file in this state.
-    std::shared_ptr<const HiveData> ParseAndKeep(std::string_view text, const struct stat& state);
+    // Parses the text and remembers its index for a file in this state; with tree, the same
+    // pass fills it with the whole hive.
+    std::shared_ptr<const HiveIndex> ParseAndKeep(std::string&& text, const struct stat& state,
+                                                  HiveData* tree = nullptr);
     // Notes a file that cannot be read as it should; "state" describes it when known.
     void NoteUnusable(const struct stat* state, Unusable why, int error = 0);
     void ReportDamaged();
@@ -131,8 +135,8 @@ private:
     // A read found the lock held longer than the wait; until a lock is had again, reads
     // do not wait for it.
     bool lockTimedOut_ = false;
-    // The tree parsed last and the state of the file it came from.
-    std::shared_ptr<const HiveData> cached_;
+    // The index built last and the state of the file it came from.
+    std::shared_ptr<const HiveIndex> cached_;
     struct stat cachedState_ {};
     std::size_t parses_ = 0;
 };

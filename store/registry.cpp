@@ -15,7 +15,7 @@ bool RegistryAccessor::OpenKey(const std::string& path, bool canCreate) {
     if (!IsValidKeyPath(path))
         return false;
     // Checking first keeps an existing key from causing a write (or a lock file).
-    if (!FindKey(*store_.Current(), path)) {
+    if (!store_.Current()->HasKey(path)) {
         if (!canCreate)
             return false;
         if (!store_.Modify([&](HiveData& hive) { return AddKeyWithParents(hive, path); }))
@@ -26,14 +26,13 @@ bool RegistryAccessor::OpenKey(const std::string& path, bool canCreate) {
 }
 
 bool RegistryAccessor::ValueExists(const std::string& name) {
-    return openKey_ && FindValue(*store_.Current(), *openKey_, name) != nullptr;
+    return openKey_ && store_.Current()->Value(*openKey_, name).has_value();
 }
 
 std::string RegistryAccessor::ReadString(const std::string& name) {
     if (!openKey_)
         return {};
-    const auto hive = store_.Current();
-    const RegValue* value = FindValue(*hive, *openKey_, name);
+    const std::optional<RegValue> value = store_.Current()->Value(*openKey_, name);
     if (!value || value->data.empty())
         return {};
     if (value->type != kRegSz && value->type != kRegExpandSz)
@@ -63,7 +62,7 @@ void RegistryAccessor::WriteString(const std::string& name, const std::string& t
 }
 
 bool RegistryAccessor::DeleteValue(const std::string& name) {
-    if (!openKey_ || !FindValue(*store_.Current(), *openKey_, name))
+    if (!openKey_ || !store_.Current()->Value(*openKey_, name))
         return false;
     bool removed = false;
     const bool ok = store_.Modify([&](HiveData& hive) {
@@ -79,7 +78,7 @@ bool RegistryAccessor::DeleteKey(const std::string& name) {
         return false;
     const std::string path = openKey_ ? *openKey_ + "\\" + name : name;
     // Checking first keeps a missing key from causing a write (or a folder).
-    if (!HasTree(*store_.Current(), path))
+    if (!store_.Current()->HasKey(path))
         return false;
     bool removed = false;
     const bool ok = store_.Modify([&](HiveData& hive) {

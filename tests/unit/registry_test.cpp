@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <set>
@@ -214,6 +215,43 @@ struct Hive {
     }
 };
 
+// The lookup index of a text must answer as the tree ParseHive reads from it: every key
+// and value of the tree, and the probes besides (keys and names that may or may not be
+// there).
+void ExpectIndexAgrees(const std::string& text, const std::vector<std::string>& keyProbes,
+                       const std::vector<std::string>& nameProbes, const std::string& label) {
+    SCOPED_TRACE(label);
+    const HiveData tree = quelvar::ParseHive(text);
+    HiveData sameTree;
+    const quelvar::HiveIndex index = quelvar::HiveIndex::Build(text, &sameTree);
+    EXPECT_EQ(sameTree, tree);
+    EXPECT_EQ(index.Tree(), tree);
+    bool anyValue = false;
+    std::vector<std::string> keys = keyProbes;
+    std::vector<std::string> names = nameProbes;
+    for (const auto& [path, key] : tree.keys) {
+        keys.push_back(path);
+        for (const auto& [name, value] : key.values) {
+            anyValue = true;
+            names.push_back(name);
+            const auto found = index.Value(path, name);
+            EXPECT_TRUE(found && *found == value) << path << " / " << name;
+        }
+    }
+    EXPECT_EQ(index.HasValues(), anyValue);
+    for (const std::string& path : keys) {
+        EXPECT_EQ(index.HasKey(path), quelvar::FindKey(tree, path) != nullptr) << path;
+        for (const std::string& name : names) {
+            const RegValue* expected = quelvar::FindValue(tree, path, name);
+            const auto found = index.Value(path, name);
+            EXPECT_EQ(found.has_value(), expected != nullptr) << path << " / " << name;
+            if (found && expected) {
+                EXPECT_EQ(*found, *expected) << path << " / " << name;
+            }
+        }
+    }
+}
+
 // ==== File format ====================================================================
 
 TEST(HiveFormat, WritesEachKindOfValueInItsForm) {
@@ -307,6 +345,36 @@ TEST(HiveFormat, ReadsHandEditedFile) {
     EXPECT_EQ(parsed, expected);
     // Written back in the program's own form, it reads the same.
     EXPECT_EQ(quelvar::ParseHive(quelvar::SerializeHive(parsed)), expected);
+    // Sections of one key in two places and in other case, out of order, a parent that
+    // only a key below it names.
+    ExpectIndexAgrees(text, {"SOFTWARE\\quelvar", "Software\\Quelvar\\Fenster\\Haupt\\X",
+                             "Software\\Quelvar\\Desig", "Software\\Q", "Fenster"},
+                      {"NR", "nr ", "fehlt"}, "hand_edited.reg");
+}
+
+// Keys that sort between a key and the keys below it ("A-x" before "A\\B"), sections out
+// of order and a key whose values are spread over sections: the index finds what the tree
+// holds.
+TEST(HiveFormat, IndexFindsKeysAmongNeighbours) {
+    const std::string text = "REGEDIT4\n\n"
+                             "[HKEY_CURRENT_USER\\B\\Z]\n\"z\"=\"1\"\n\n"
+                             "[HKEY_CURRENT_USER\\A\\B]\n\"v\"=\"alt\"\n\"w\"=dword:00000001\n\n"
+                             "[HKEY_CURRENT_USER\\A-x]\n\"v\"=\"x\"\n\n"
+                             "[HKEY_CURRENT_USER\\A!]\n\n"
+                             "; a comment between sections\n"
+                             "[HKEY_CURRENT_USER\\a\\b]\n\"V\"=\"neu\"\n\"h\"=hex:01,\\\n  02\n\n"
+                             "[HKEY_CURRENT_USER\\A]\n@=\"Wurzel\"\n";
+    ExpectIndexAgrees(text, {"A", "a", "A-", "A-X", "A\\", "A\\B\\C", "A!", "B", "Z", "B\\Z\\"},
+                      {"", "@", "v", "x"}, "neighbours");
+    const quelvar::HiveIndex index = quelvar::HiveIndex::Build(text);
+    EXPECT_TRUE(index.HasKey("a"));  // its own section
+    EXPECT_TRUE(index.HasKey("b"));  // only named by a key below it
+    EXPECT_FALSE(index.HasKey("A-"));
+    EXPECT_EQ(index.Value("A\\B", "v")->data, "neu\0"s);  // the later section wins
+    EXPECT_EQ(index.Value("A\\B", "h")->data, "\x01\x02"s);
+    EXPECT_FALSE(index.Value("A-x\\B", "v"));
+    EXPECT_FALSE(quelvar::HiveIndex {}.HasKey("A"));
+    EXPECT_EQ(quelvar::HiveIndex {}.Tree(), HiveData {});
 }
 
 TEST(HiveFormat, ParseErrorsNameTheLine) {
@@ -350,14 +418,22 @@ TEST(HiveFormat, ParseErrorsNameTheLine) {
         {"CRLF nach gültigen Zeilen",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"b\"\r\n\"c\"=hex:zz\r\n", 5},
     };
-    for (const auto& c : cases) {
-        try {
-            quelvar::ParseHive(c.text);
-            ADD_FAILURE() << c.what << ": accepted";
-        } catch (const quelvar::HiveParseError& e) {
-            EXPECT_EQ(e.Line(), c.line) << c.what << ": " << e.what();
-            EXPECT_TRUE(std::string(e.what()).starts_with("Zeile " + std::to_string(c.line) + ":"))
-                << c.what << ": " << e.what();
+    // The tree and the lookup index refuse the same texts alike.
+    const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
+        {"tree", [](const std::string& text) { quelvar::ParseHive(text); }},
+        {"index", [](const std::string& text) { quelvar::HiveIndex::Build(text); }},
+    };
+    for (const auto& [reader, read] : readers) {
+        for (const auto& c : cases) {
+            try {
+                read(c.text);
+                ADD_FAILURE() << reader << ", " << c.what << ": accepted";
+            } catch (const quelvar::HiveParseError& e) {
+                EXPECT_EQ(e.Line(), c.line) << reader << ", " << c.what << ": " << e.what();
+                EXPECT_TRUE(
+                    std::string(e.what()).starts_with("Zeile " + std::to_string(c.line) + ":"))
+                    << reader << ", " << c.what << ": " << e.what();
+            }
         }
     }
 }
@@ -428,6 +504,8 @@ TEST(HiveFormat, GeneratedHivesSurviveWriteAndRead) {
         ASSERT_NO_THROW(parsed = quelvar::ParseHive(text)) << "hive " << i << ":\n" << text;
         ASSERT_EQ(parsed, hives[i]) << "hive " << i << ":\n" << text;
         EXPECT_EQ(quelvar::SerializeHive(parsed), text) << "hive " << i;
+        if (i < 40) // the index, on a share of them: each probe pair is a lookup
+            ExpectIndexAgrees(text, keyParts, names, "hive " + std::to_string(i));
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (i != 1) {
