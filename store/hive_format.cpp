@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -398,7 +399,8 @@ public:
         CloseSection(lineStart);
         if (!sections_.empty() && sorted_ && CompareNoCase(PathOf(sections_.back()), path) > 0)
             sorted_ = false;
-        sections_.push_back({Offset(path.data()), path.size(), Offset(bodyStart), 0});
+        sections_.push_back({Offset(path.data()), static_cast<std::uint32_t>(path.size()),
+                             Offset(bodyStart), 0});
         if (tree_)
             treeSink_.Section(path, lineStart, bodyStart);
     }
@@ -419,7 +421,9 @@ public:
     bool HasValues() const { return hasValues_; }
 
 private:
-    std::size_t Offset(const char* at) const { return static_cast<std::size_t>(at - text_.data()); }
+    std::uint32_t Offset(const char* at) const {
+        return static_cast<std::uint32_t>(at - text_.data());
+    }
     std::string_view PathOf(const HiveIndexSection& section) const {
         return text_.substr(section.pathAt, section.pathSize);
     }
@@ -570,9 +574,14 @@ HiveData ParseHive(std::string_view text) {
 HiveIndex HiveIndex::Build(std::string text, HiveData* tree) {
     HiveIndex index;
     index.text_ = std::move(text);
+    if (index.text_.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("hive text too long for an index");
     std::string_view view(index.text_);
     if (view.starts_with(kBom))
         view.remove_prefix(kBom.size());
+    // Room for as many sections as the text could hold ("[HKEY_CURRENT_USER\\x]" and a line
+    // feed each): only what is filled is ever touched, and nothing is copied as it grows.
+    index.sections_.reserve(view.size() / (kRoot.size() + 5) + 1);
     IndexSink sink(index.text_, index.sections_, tree);
     HiveParser(view, sink).Run();
     index.hasValues_ = sink.HasValues();

@@ -77,10 +77,10 @@ HiveData ParseHive(std::string_view text);
 // Where one section of a hive's text stands in it: its key path, and the lines after its
 // header up to the next section.
 struct HiveIndexSection {
-    std::size_t pathAt = 0;
-    std::size_t pathSize = 0;
-    std::size_t bodyAt = 0;
-    std::size_t bodyEnd = 0;
+    std::uint32_t pathAt = 0;
+    std::uint32_t pathSize = 0;
+    std::uint32_t bodyAt = 0;
+    std::uint32_t bodyEnd = 0;
 };
 
 // A hive as read for looking things up: the file's text and where each key's section
@@ -91,8 +91,8 @@ class HiveIndex {
 public:
     // An empty hive.
     HiveIndex() = default;
-    // Throws HiveParseError as ParseHive does. With tree, the same pass also fills it with
-    // what ParseHive would give.
+    // Throws HiveParseError as ParseHive does, and std::length_error for a text of 4 GiB or
+    // more. With tree, the same pass also fills it with what ParseHive would give.
     static HiveIndex Build(std::string text, HiveData* tree = nullptr);
 
     // True when the key is there: a section of its own or of a key below it.
