@@ -2,6 +2,7 @@
 
 #include "text/error.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,27 @@
 
 namespace quelvar {
 namespace {
+
+// How a decoder lays out its pixels: bytes R, G, B, A, or 32-bit words 0xAARRGGBB in the
+// machine's byte order.
+enum class Layout { kRgba, kArgb32 };
+
+constexpr bool kBigEndian = std::endian::native == std::endian::big;
+
+// A RawPicture's own pixels, as PixelRows.
+PixelRows IntoRaw(RawPicture& picture) {
+    return [&picture](int width, int height, bool hasAlpha) -> std::uint8_t* {
+        picture.width = width;
+        picture.height = height;
+        picture.hasAlpha = hasAlpha;
+        try {
+            picture.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        return picture.rgba.data();
+    };
+}
 
 struct JpegErrorManager {
     jpeg_error_mgr base;
@@ -32,7 +54,8 @@ void JpegEmitMessage(j_common_ptr info, int level) {
 }
 
 // Kept free of objects with destructors, since libjpeg reports errors by longjmp.
-bool DecodeJpegInto(std::span<const unsigned char> data, RawPicture& picture, char* message) {
+bool DecodeJpegInto(std::span<const unsigned char> data, Layout layout, const PixelRows& rows,
+                    char* message) {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
@@ -47,14 +70,20 @@ bool DecodeJpegInto(std::span<const unsigned char> data, RawPicture& picture, ch
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBA;
+    // The filler byte of the X spaces is 0xFF.
+    info.out_color_space = layout == Layout::kRgba ? JCS_EXT_RGBA
+                           : kBigEndian            ? JCS_EXT_XRGB
+                                                   : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
-    picture.width = static_cast<int>(info.output_width);
-    picture.height = static_cast<int>(info.output_height);
-    picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
+    const int width = static_cast<int>(info.output_width);
+    std::uint8_t* pixels = rows(width, static_cast<int>(info.output_height), false);
+    if (pixels == nullptr) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "out of memory");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.rgba.data() +
-                       static_cast<std::size_t>(info.output_scanline) * picture.width * 4;
+        JSAMPROW row = pixels + static_cast<std::size_t>(info.output_scanline) * width * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -87,7 +116,7 @@ void PngError(png_structp png, png_const_charp text) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool DecodePngInto(PngReadState& state, RawPicture& picture) {
+bool DecodePngInto(PngReadState& state, Layout layout, const PixelRows& rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
     if (!png) {
         std::snprintf(state.message, sizeof state.message, "out of memory");
@@ -101,56 +130,84 @@ bool DecodePngInto(PngReadState& state, RawPicture& picture) {
     png_set_read_fn(png, &state, PngRead);
     png_read_info(png, info);
     const png_byte colorType = png_get_color_type(png, info);
-    picture.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                       png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 ||
+                          png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (layout == Layout::kArgb32 && kBigEndian) {
+        // A, R, G, B
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
+        png_set_swap_alpha(png);
+    } else {
+        // R, G, B, A; B, G, R, A for the words on a little-endian machine
+        if (layout == Layout::kArgb32)
+            png_set_bgr(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    picture.width = static_cast<int>(png_get_image_width(png, info));
-    picture.height = static_cast<int>(png_get_image_height(png, info));
-    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(picture.width) * 4)
+    const int width = static_cast<int>(png_get_image_width(png, info));
+    const int height = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<std::size_t>(width) * 4)
         png_error(png, "unsupported pixel format");
-    picture.rgba.resize(static_cast<std::size_t>(picture.width) * picture.height * 4);
-    state.rows.resize(static_cast<std::size_t>(picture.height));
-    for (int y = 0; y < picture.height; ++y)
+    std::uint8_t* pixels = rows(width, height, hasAlpha);
+    if (pixels == nullptr)
+        png_error(png, "out of memory");
+    state.rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
         state.rows[static_cast<std::size_t>(y)] =
-            picture.rgba.data() + static_cast<std::size_t>(y) * picture.width * 4;
+            pixels + static_cast<std::size_t>(y) * width * 4;
     png_read_image(png, state.rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }
 
+void DecodeJpeg(std::span<const unsigned char> data, Layout layout, const PixelRows& rows) {
+    char message[JMSG_LENGTH_MAX] = {};
+    if (data.empty())
+        throw Error("JPEG-Bild ist leer");
+    if (!DecodeJpegInto(data, layout, rows, message))
+        throw Error(std::string("JPEG-Bild ist beschädigt: ") + message);
+}
+
+void DecodePng(std::span<const unsigned char> data, Layout layout, const PixelRows& rows) {
+    PngReadState state;
+    state.data = data;
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
+        throw Error("PNG-Bild ist beschädigt: keine PNG-Signatur");
+    if (!DecodePngInto(state, layout, rows))
+        throw Error(std::string("PNG-Bild ist beschädigt: ") + state.message);
+}
+
+bool IsPng(std::span<const unsigned char> data) {
+    return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
+}
+
 } // namespace
 
 RawPicture DecodeJpeg(std::span<const unsigned char> data) {
     RawPicture picture;
-    char message[JMSG_LENGTH_MAX] = {};
-    if (data.empty())
-        throw Error("JPEG-Bild ist leer");
-    if (!DecodeJpegInto(data, picture, message))
-        throw Error(std::string("JPEG-Bild ist beschädigt: ") + message);
+    DecodeJpeg(data, Layout::kRgba, IntoRaw(picture));
     return picture;
 }
 
 RawPicture DecodePng(std::span<const unsigned char> data) {
     RawPicture picture;
-    PngReadState state;
-    state.data = data;
-    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
-        throw Error("PNG-Bild ist beschädigt: keine PNG-Signatur");
-    if (!DecodePngInto(state, picture))
-        throw Error(std::string("PNG-Bild ist beschädigt: ") + state.message);
+    DecodePng(data, Layout::kRgba, IntoRaw(picture));
     return picture;
 }
 
 RawPicture DecodePicture(std::span<const unsigned char> data) {
-    if (data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0)
-        return DecodePng(data);
-    return DecodeJpeg(data);
+    return IsPng(data) ? DecodePng(data) : DecodeJpeg(data);
+}
+
+void DecodePictureArgb32(std::span<const unsigned char> data, const PixelRows& rows) {
+    if (IsPng(data))
+        DecodePng(data, Layout::kArgb32, rows);
+    else
+        DecodeJpeg(data, Layout::kArgb32, rows);
 }
 
 } // namespace quelvar

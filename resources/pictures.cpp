@@ -21,11 +21,18 @@ QImage LoadPicture(std::string_view name) {
     const auto data = EmbeddedFile(name);
     if (data.empty())
         throw Error("Bild " + std::string(name) + " fehlt");
-    RawPicture raw = DecodePicture(data);
-    QImage image(raw.rgba.data(), raw.width, raw.height, qsizetype{raw.width} * 4,
-                 QImage::Format_RGBA8888);
-    return image.convertToFormat(raw.hasAlpha ? QImage::Format_ARGB32_Premultiplied
-                                              : QImage::Format_RGB32);
+    // Decoded straight into the image the painter draws: one buffer, no conversion.
+    QImage image;
+    DecodePictureArgb32(data, [&image](int width, int height, bool hasAlpha) -> std::uint8_t* {
+        image = QImage(width, height, hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        // The rows of a 32-bit image follow each other without a gap.
+        return image.isNull() || image.bytesPerLine() != qsizetype {width} * 4 ? nullptr
+                                                                              : image.bits();
+    });
+    // In place; the painter blends premultiplied pixels fastest.
+    if (image.hasAlphaChannel())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 std::string DoubleSizeName(std::string_view name) {

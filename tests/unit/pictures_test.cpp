@@ -138,6 +138,37 @@ TEST(Pictures, EachDecodesToItsSize) {
     }
 }
 
+// Decoded as the toolkit's 32-bit words, straight into the caller's memory, every pixel is
+// the one the RGBA decoder gives; without memory the decoder stops with an error.
+TEST(Pictures, WordsPerPixelHoldTheSamePixels) {
+    for (const NamedPicture& e : AllPictures()) {
+        SCOPED_TRACE(e.name);
+        const auto data = quelvar::EmbeddedFile(e.name);
+        const RawPicture rgba = DecodePicture(data);
+        std::vector<std::uint32_t> words;
+        bool alpha = false;
+        quelvar::DecodePictureArgb32(data, [&](int width, int height, bool hasAlpha) {
+            alpha = hasAlpha;
+            words.assign(static_cast<std::size_t>(width) * height, 0x12345678);
+            return reinterpret_cast<std::uint8_t*>(words.data());
+        });
+        EXPECT_EQ(alpha, e.alpha);
+        ASSERT_EQ(words.size() * 4, rgba.rgba.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const std::uint8_t* p = &rgba.rgba[i * 4];
+            const std::uint32_t expected = std::uint32_t {p[3]} << 24 | std::uint32_t {p[0]} << 16 |
+                                           std::uint32_t {p[1]} << 8 | p[2];
+            differing += words[i] != expected;
+        }
+        EXPECT_EQ(differing, 0u);
+
+        EXPECT_THROW(quelvar::DecodePictureArgb32(
+                         data, [](int, int, bool) -> std::uint8_t* { return nullptr; }),
+                     quelvar::Error);
+    }
+}
+
 // A 2x picture is the same picture as its 1x one with detail of its own: averaged down it
 // gives the 1x picture back, and it is not the 1x picture with every pixel doubled (which
 // looks blocky on a screen at twice the density). Icons are drawn anew from vector forms,
