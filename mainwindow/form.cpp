@@ -192,6 +192,9 @@ void TForm1::FormCreate() {
         StartupDesign();
         StartupLernmodus();
     });
+    // The background's picture decodes on the other core while the verse is laid out and
+    // the window is mapped.
+    Image1->DecodeAhead(devicePixelRatio());
     FillVerses();
     ShowVerse();
 }

@@ -12,6 +12,7 @@
 #include <QStyleOption>
 
 #include <map>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,36 @@ void TImage::AssignPicture(const TImage& from) {
     update();
 }
 
+QImage& TImage::Decoded::Take(bool twoWanted) {
+    QImage& wanted = twoWanted ? two : one;
+    if (ahead.valid() && aheadIsTwo == twoWanted)
+        wanted = ahead.get(); // the decoder's error, if any, is thrown here
+    return wanted;
+}
+
+void TImage::DecodeAhead(qreal devicePixelRatio) {
+    Decoded& decoded = *picture_;
+    if (decoded.name.empty() || decoded.ahead.valid())
+        return;
+    const bool two = PictureNameFor(decoded.name, devicePixelRatio) != decoded.name;
+    if (!(two ? decoded.two : decoded.one).isNull())
+        return;
+    try {
+        decoded.ahead = std::async(std::launch::async, [name = decoded.name, devicePixelRatio] {
+            return LoadPictureFor(name, devicePixelRatio);
+        });
+        decoded.aheadIsTwo = two;
+    } catch (const std::system_error&) {
+        // No thread to be had: the first paint decodes it.
+    }
+}
+
 const QImage& TImage::Picture() const {
-    if (picture_->one.isNull() && !picture_->name.empty())
-        picture_->one = LoadPicture(picture_->name);
+    if (picture_->one.isNull() && !picture_->name.empty()) {
+        QImage& one = picture_->Take(false);
+        if (one.isNull())
+            one = LoadPicture(picture_->name);
+    }
     return picture_->one;
 }
 
@@ -188,8 +216,11 @@ const QImage& TImage::PictureFor(qreal devicePixelRatio) const {
     const std::string& name = picture_->name;
     if (name.empty() || PictureNameFor(name, devicePixelRatio) == name)
         return Picture();
-    if (picture_->two.isNull())
-        picture_->two = LoadPictureFor(name, devicePixelRatio);
+    if (picture_->two.isNull()) {
+        QImage& two = picture_->Take(true);
+        if (two.isNull())
+            two = LoadPictureFor(name, devicePixelRatio);
+    }
     return picture_->two;
 }
 

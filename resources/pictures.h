@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ public:
     // Takes the other control's picture: its name and what has been decoded of it, shared
     // with it, so that a picture copied from its holder is decoded once for both.
     void AssignPicture(const TImage& from);
+    // Starts decoding the picture as it is drawn at this ratio on a thread of its own, so
+    // that the first paint finds it done; nothing when it is decoded or being decoded. A
+    // picture that can't be decoded says so when it is drawn, as without this.
+    void DecodeAhead(qreal devicePixelRatio);
     // The picture at its own size (device pixel ratio 1).
     const QImage& Picture() const;
     // The picture as it is drawn at this device pixel ratio.
@@ -56,6 +61,11 @@ private:
         std::string name; // compiled-in picture, or empty for one set as an image
         QImage one;
         QImage two;
+        // A decoding started by DecodeAhead, of `one` or of `two`.
+        std::future<QImage> ahead {};
+        bool aheadIsTwo = false;
+        // The picture, from the decoding ahead when there is one for it.
+        QImage& Take(bool twoWanted);
     };
     std::shared_ptr<Decoded> picture_;
 };

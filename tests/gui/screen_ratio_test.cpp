@@ -2,6 +2,7 @@
 // icon pairs at 16 and 22 pixels; above ratio 1 the controls, the menu pictures and the
 // window icon draw the 2x pictures, sharp at 2 and smoothly scaled at 1.5.
 #include "fixture.h"
+#include "text/error.h"
 
 #include <QPainter>
 
@@ -115,6 +116,28 @@ TEST_F(ScreenRatio, APictureCopiedFromItsHolderBringsIts2xFormAlong) {
     f.Default1Click();
     EXPECT_EQ(f.Image1->PictureFor(2).size(), QSize(740, 310));
     EXPECT_EQ(f.Image1->Picture(), LoadPicture("bg_blau.jpg"));
+}
+
+// A picture decoded ahead on a thread of its own is the one drawn, at the ratio it was
+// started for and at the other; one that can't be decoded says so when it is asked for,
+// every time.
+TEST_F(ScreenRatio, APictureDecodedAheadIsTheOneDrawn) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        TImage image(nullptr);
+        image.SetPictureName("bg_vista.jpg");
+        image.DecodeAhead(ratio);
+        image.DecodeAhead(ratio); // started once
+        const QImage& drawn = image.PictureFor(ratio);
+        EXPECT_EQ(drawn.devicePixelRatio(), ratio);
+        EXPECT_EQ(drawn, LoadPictureFor("bg_vista.jpg", ratio));
+        EXPECT_EQ(image.PictureFor(3 - ratio), LoadPictureFor("bg_vista.jpg", 3 - ratio));
+    }
+    TImage missing(nullptr);
+    missing.SetPictureName("fehlt.jpg");
+    missing.DecodeAhead(1);
+    EXPECT_THROW(missing.Picture(), Error);
+    EXPECT_THROW(missing.Picture(), Error);
 }
 
 TEST_F(ScreenRatio, MenuPicturesAndTheWindowIconComeAtTheRatioTheyAreDrawnAt) {
