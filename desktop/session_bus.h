@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class QObject;
+
 namespace quelvar {
 
 class SessionBusCheck {
@@ -37,6 +39,15 @@ private:
 // answers; otherwise it gives up for this run: it never asks the session bus again.
 void AvoidHangingSessionBus();
 void RestoreSessionBus();
+
+// Once the first frame is drawn, after RestoreSessionBus. When the session bus hung at the
+// start and no accessibility bus could be taken instead, the toolkit's accessibility bridge
+// has none. A thread of its own then looks at the session bus, every second for a minute
+// and every ten seconds after, and once the bus answers asks it for the accessibility bus
+// as the toolkit would have (whether a screen reader wants it, and where the bus is); the
+// bridge then goes there and a screen reader finds the window after all. Nothing otherwise.
+// The look ends with `owner`.
+void FollowAccessibilityWhenBusAnswers(QObject* owner);
 
 // Whether a bus address names the user's own bus as far as can be seen: one Unix socket
 // at a path, the user's, with no link on the way and in folders that only the user or

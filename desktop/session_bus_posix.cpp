@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -24,12 +26,18 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QMetaObject>
+#include <QObject>
 #include <QTimer>
+#include <QVariant>
 #include <QtGlobal>
 // The toolkit's own view of its platform: how its accessibility bridge is reached (see
-// StartBridgeWhereToldBy).
+// StartBridgeWhereToldBy and StartBridgeOn).
+#include <QtGui/private/dbusconnection_p.h>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qspiaccessiblebridge_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
@@ -123,7 +131,9 @@ Handshake TryHandshake(const std::string& socketPath, int timeoutMs) {
     if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
         return Handshake::Unreachable;
     std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without blocking: a bus that takes no connections any more (its queue of them full,
+    // as after many looks at a stopped daemon) is silent, and never holds the look.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return Handshake::Unreachable;
     const auto length =
@@ -131,8 +141,9 @@ Handshake TryHandshake(const std::string& socketPath, int timeoutMs) {
                                (socketPath.front() == '\0' ? 0 : 1));
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        const bool full = errno == EAGAIN;
         close(fd);
-        return Handshake::Unreachable;
+        return full ? Handshake::Silent : Handshake::Unreachable;
     }
     // The handshake's first line: authentication by the connection's own user id.
     std::string uid = std::to_string(getuid());
@@ -246,6 +257,13 @@ bool& AccessibilityBusGiven() {
     return given;
 }
 
+// The session bus the toolkit was not shown, when its accessibility bridge got no bus
+// instead: the one to look at until it answers.
+std::optional<std::string>& BridgeLeftWithout() {
+    static std::optional<std::string> address;
+    return address;
+}
+
 // The toolkit's bridge connects at once to an accessibility bus named in
 // AT_SPI_BUS_ADDRESS, but tells itself to start before it listens, and so stays off (later
 // toolkit versions look again once the event loop runs). The same look, once the event loop
@@ -310,8 +328,10 @@ void AvoidHangingSessionBus() {
     const std::string accessibilityBus = AnnouncedAccessibilityBus();
     const std::optional<std::string> socketPath = UnixSocketOf(accessibilityBus);
     if (!socketPath || !IsOwnBusAddress(accessibilityBus) ||
-        TryHandshake(*socketPath, kAccessibilityBusPatienceMs) != Handshake::Answered)
+        TryHandshake(*socketPath, kAccessibilityBusPatienceMs) != Handshake::Answered) {
+        BridgeLeftWithout() = *SavedAddress();
         return;
+    }
     setenv("AT_SPI_BUS_ADDRESS", accessibilityBus.c_str(), 1);
     AccessibilityBusGiven() = true;
     // Once the application object exists.
@@ -330,6 +350,129 @@ void RestoreSessionBus() {
     if (AccessibilityBusGiven())
         unsetenv("AT_SPI_BUS_ADDRESS");
     AccessibilityBusGiven() = false;
+}
+
+namespace {
+
+// How long the look at a bus that has not answered waits for its handshake, and how long
+// each question to a bus that has answered may take.
+constexpr int kLookMs = 1000;
+constexpr int kQuestionMs = 2000;
+
+// The bridge's link to its buses, a member it keeps to itself; this program reaches it
+// only with the toolkit it was built against (StartBridgeOn checks the version).
+using BridgeConnectionMember = DBusConnection* QSpiAccessibleBridge::*;
+struct BridgeConnectionTag {};
+BridgeConnectionMember MemberOf(BridgeConnectionTag);
+template <BridgeConnectionMember Member>
+struct BridgeConnectionAccess {
+    friend BridgeConnectionMember MemberOf(BridgeConnectionTag) { return Member; }
+};
+// An explicit instantiation may name a private member.
+template struct BridgeConnectionAccess<&QSpiAccessibleBridge::dbusConnection>;
+
+// Asks the session bus at `address` where the accessibility bus is, when a screen reader
+// wants it (or QT_LINUX_ACCESSIBILITY_ALWAYS_ON says so, as to the toolkit); empty
+// otherwise or when the bus does not answer in time.
+QString AccessibilityBusAt(const QString& address) {
+    const QString name = QStringLiteral("quelvar-session-after-pause");
+    QString found;
+    {
+        const QDBusConnection bus = QDBusConnection::connectToBus(address, name);
+        const auto ask = [&bus](const QString& interface, const QString& member,
+                                const QVariantList& arguments) {
+            QDBusMessage question = QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), interface,
+                member);
+            question.setArguments(arguments);
+            const QDBusMessage reply = bus.call(question, QDBus::Block, kQuestionMs);
+            return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                       ? reply.arguments().constFirst()
+                       : QVariant();
+        };
+        const auto status = [&ask](const char* property) {
+            return qvariant_cast<QDBusVariant>(
+                       ask(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                           {QStringLiteral("org.a11y.Status"), QString::fromLatin1(property)}))
+                .variant()
+                .toBool();
+        };
+        if (bus.isConnected() && (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") ||
+                                  status("ScreenReaderEnabled") || status("IsEnabled")))
+            found = ask(QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"), {}).toString();
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return found;
+}
+
+// Sends the toolkit's bridge, which found no bus at the start, to the accessibility bus at
+// `address`, as it goes there itself when it starts with a bus that answers.
+void StartBridgeOn(const QString& address) {
+    if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        return;
+    QSpiAccessibleBridge* bridge = QSpiAccessibleBridge::instance();
+    DBusConnection* link = bridge != nullptr ? bridge->*MemberOf(BridgeConnectionTag {}) : nullptr;
+    if (link == nullptr || link->metaObject()->indexOfSlot("connectA11yBus(QString)") < 0 ||
+        bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
+        return;
+    QMetaObject::invokeMethod(link, "connectA11yBus", Q_ARG(QString, address));
+    if (QDBusConnection(QStringLiteral("a11y")).isConnected())
+        QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
+}
+
+// The look at the session bus, on a thread of its own that ends with the object.
+class AccessibilityFollower : public QObject {
+public:
+    AccessibilityFollower(QObject* owner, std::string socketPath, const QString& address)
+        : QObject(owner) {
+        thread_ = std::thread([this, socketPath = std::move(socketPath), address] {
+            Follow(socketPath, address);
+        });
+    }
+    ~AccessibilityFollower() override {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    AccessibilityFollower(const AccessibilityFollower&) = delete;
+    AccessibilityFollower& operator=(const AccessibilityFollower&) = delete;
+
+private:
+    void Follow(const std::string& socketPath, const QString& address) {
+        for (int look = 0; TryHandshake(socketPath, kLookMs) != Handshake::Answered; ++look) {
+            std::unique_lock lock(mutex_);
+            const auto pause = look < 60 ? std::chrono::seconds(1) : std::chrono::seconds(10);
+            if (wake_.wait_for(lock, pause, [this] { return stop_; }))
+                return;
+        }
+        const QString accessibilityBus = AccessibilityBusAt(address);
+        if (!accessibilityBus.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [accessibilityBus] { StartBridgeOn(accessibilityBus); },
+                Qt::QueuedConnection);
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+};
+
+} // namespace
+
+void FollowAccessibilityWhenBusAnswers(QObject* owner) {
+    std::optional<std::string>& left = BridgeLeftWithout();
+    if (!left)
+        return;
+    const std::string address = *left;
+    left.reset();
+    const std::optional<std::string> socketPath = UnixSocketOf(address);
+    if (!socketPath || QAccessible::isActive())
+        return;
+    new AccessibilityFollower(owner, *socketPath, QString::fromStdString(address));
 }
 
 } // namespace quelvar

@@ -12,6 +12,7 @@ bool SessionBusCheck::AnswersBy(std::chrono::steady_clock::time_point) const { r
 
 void AvoidHangingSessionBus() {}
 void RestoreSessionBus() {}
+void FollowAccessibilityWhenBusAnswers(QObject*) {}
 
 bool IsOwnBusAddress(const std::string&) { return false; }
 

@@ -165,7 +165,11 @@ int main(int argc, char** argv) {
     QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
                      Qt::QueuedConnection);
     // Programs started later (the browser) get the session bus as it was given.
-    QObject::connect(&form, &TForm1::FirstPainted, &form, [] { RestoreSessionBus(); });
+    // A bridge left without a bus at the start follows the session bus once it answers.
+    QObject::connect(&form, &TForm1::FirstPainted, &form, [&form] {
+        RestoreSessionBus();
+        FollowAccessibilityWhenBusAnswers(&form);
+    });
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,

@@ -4,7 +4,8 @@
 # are built. The window appears within seconds and works; a bus that answers in time is
 # used as ever (screen_reader.sh). A screen reader still reads the window through the
 # accessibility bus the desktop announces on the X root window, when that bus is the
-# user's own and answers; one that is not is left alone.
+# user's own and answers; one that is not is left alone. Without one, the screen reader
+# finds the window once the session bus answers again.
 source "$(dirname "$0")/lib.bash"
 e2e_start frozen_bus "$@"
 command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
@@ -111,6 +112,22 @@ kill -CONT "$bus"
 sleep 1
 "${reader[@]}" read "$MAIN_TITLE" >"$WORK/read" 2>"$WORK/read.err" ||
     fail "the window is gone from the accessibility bus once the session bus answers"
+close_frozen
+
+# No accessibility bus announced (a desktop under Wayland, a launcher that does not announce
+# it): the window appears without accessibility, and a screen reader finds it once the
+# session bus answers again.
+xprop -root -remove AT_SPI_BUS
+kill -STOP "$bus"
+start_frozen AT_SPI_BUS_ADDRESS=
+reads() { "${reader[@]}" read "$MAIN_TITLE" >"$WORK/read" 2>"$WORK/read.err"; }
+! reads || fail "the window is on the accessibility bus while the session bus is stopped"
+kill -CONT "$bus"
+wait_until 15 reads ||
+    fail "the screen reader does not find the window once the session bus answers: $(cat "$WORK/read.err")"
+grep -qxF "label	$text	$text" "$WORK/read" ||
+    fail "after the pause the screen reader does not read today's verse: $(tr '\t\n' '|;' <"$WORK/read")"
+e2e_log "read once the session bus answered again: $(tr '\t\n' '|;' <"$WORK/read")"
 close_frozen
 
 # Both buses stopped: the window appears all the same, without accessibility.
