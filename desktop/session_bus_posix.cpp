@@ -411,7 +411,8 @@ void StartBridgeOn(const QString& address) {
     if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
         return;
     QSpiAccessibleBridge* bridge = QSpiAccessibleBridge::instance();
-    DBusConnection* link = bridge != nullptr ? bridge->*MemberOf(BridgeConnectionTag {}) : nullptr;
+    // Only as the QObject it is: the link's own class is not exported by the toolkit.
+    QObject* link = bridge != nullptr ? bridge->*MemberOf(BridgeConnectionTag {}) : nullptr;
     if (link == nullptr || link->metaObject()->indexOfSlot("connectA11yBus(QString)") < 0 ||
         bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
         return;
