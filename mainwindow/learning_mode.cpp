@@ -13,6 +13,7 @@
 namespace quelvar {
 
 void TForm1::FillAnswerList() {
+    ComboBox1->Prepare();
     if (ComboBox1->count() > 1)
         return;
     // Made silently: adding items is no pick of the user's.

@@ -332,19 +332,35 @@ public:
 } // namespace
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
-    setStyle(SharedStyle<DropDownStyle>());
     setEditable(false);
     setFocusPolicy(Qt::ClickFocus); // no part in tabbing
-    auto* list = new QListView(this);
-    list->setItemDelegate(new ListRowDelegate(13, list));
-    list->setUniformItemSizes(true);
-    setView(list);
     connect(this, &QComboBox::currentIndexChanged, this, [this] {
         // A screen reader does not tell a new name of the focused list, but it tells a
         // new description: the item under the cursor, before the pick's result.
         setAccessibleDescription(currentText());
         emit UserPick();
     });
+}
+
+void TComboBox::Prepare() {
+    if (prepared_)
+        return;
+    prepared_ = true;
+    setStyle(SharedStyle<DropDownStyle>());
+    auto* list = new QListView(this);
+    list->setItemDelegate(new ListRowDelegate(13, list));
+    list->setUniformItemSizes(true);
+    setView(list);
+}
+
+void TComboBox::showPopup() {
+    Prepare();
+    QComboBox::showPopup();
+}
+
+void TComboBox::showEvent(QShowEvent* event) {
+    Prepare();
+    QComboBox::showEvent(event);
 }
 
 void TComboBox::keyPressEvent(QKeyEvent* event) {

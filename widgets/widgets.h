@@ -145,6 +145,10 @@ class TComboBox : public QComboBox {
 public:
     explicit TComboBox(QWidget* parent);
     void SetItemIndexSilently(int index);
+    // Gives the list its look and its drop-down list of 13-pixel rows; done when it is first
+    // shown or dropped down, so that a window whose list stays hidden never makes them.
+    void Prepare();
+    void showPopup() override;
 
 signals:
     void UserPick();
@@ -153,6 +157,10 @@ protected:
     // A key is the focused control's alone, also one the list has no use for (Left,
     // Right): it doesn't travel on to the window, whose key preview has already seen it.
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool prepared_ = false;
 };
 
 // A group of exclusive choices in a menu: the chosen item checked and disabled, the others
