@@ -36,10 +36,7 @@
 // The toolkit's own view of its platform: how its accessibility bridge is reached (see
 // StartBridgeWhereToldBy and StartBridgeOn).
 #include <QtGui/private/dbusconnection_p.h>
-#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qspiaccessiblebridge_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 namespace quelvar {
 
@@ -268,19 +265,27 @@ std::optional<std::string>& BridgeLeftWithout() {
 // AT_SPI_BUS_ADDRESS, but tells itself to start before it listens, and so stays off (later
 // toolkit versions look again once the event loop runs). The same look, once the event loop
 // runs: only with the toolkit this program was built against, whose insides it knows.
+// The toolkit's bridge, as far as this program may reach into it: only with the toolkit it
+// was built against, whose insides it knows, and only while the bridge is not running.
+QSpiAccessibleBridge* IdleBridge() {
+    if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
+        return nullptr;
+    QSpiAccessibleBridge* bridge = QSpiAccessibleBridge::instance();
+    if (bridge == nullptr || bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
+        return nullptr;
+    return bridge;
+}
+
+// Starts the bridge on the accessibility bus it is connected to ("a11y"), if any.
+void EnableBridge(QSpiAccessibleBridge* bridge) {
+    if (QDBusConnection(QStringLiteral("a11y")).isConnected())
+        QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
+}
+
 void StartBridgeWhereToldBy() {
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
-        if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
-            return;
-        QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
-        QPlatformAccessibility* accessibility =
-            integration != nullptr ? integration->accessibility() : nullptr;
-        auto* bridge = dynamic_cast<QObject*>(accessibility);
-        if (bridge == nullptr ||
-            !QDBusConnection(QStringLiteral("a11y")).isConnected() ||
-            bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
-            return;
-        QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
+        if (QSpiAccessibleBridge* bridge = IdleBridge())
+            EnableBridge(bridge);
     });
 }
 
@@ -408,17 +413,13 @@ QString AccessibilityBusAt(const QString& address) {
 // Sends the toolkit's bridge, which found no bus at the start, to the accessibility bus at
 // `address`, as it goes there itself when it starts with a bus that answers.
 void StartBridgeOn(const QString& address) {
-    if (QAccessible::isActive() || std::strcmp(qVersion(), QT_VERSION_STR) != 0)
-        return;
-    QSpiAccessibleBridge* bridge = QSpiAccessibleBridge::instance();
+    QSpiAccessibleBridge* bridge = IdleBridge();
     // Only as the QObject it is: the link's own class is not exported by the toolkit.
     QObject* link = bridge != nullptr ? bridge->*MemberOf(BridgeConnectionTag {}) : nullptr;
-    if (link == nullptr || link->metaObject()->indexOfSlot("connectA11yBus(QString)") < 0 ||
-        bridge->metaObject()->indexOfSlot("enabledChanged(bool)") < 0)
+    if (link == nullptr || link->metaObject()->indexOfSlot("connectA11yBus(QString)") < 0)
         return;
     QMetaObject::invokeMethod(link, "connectA11yBus", Q_ARG(QString, address));
-    if (QDBusConnection(QStringLiteral("a11y")).isConnected())
-        QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
+    EnableBridge(bridge);
 }
 
 // The look at the session bus, on a thread of its own that ends with the object.

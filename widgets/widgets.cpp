@@ -353,11 +353,6 @@ void TComboBox::Prepare() {
     setView(list);
 }
 
-void TComboBox::showPopup() {
-    Prepare();
-    QComboBox::showPopup();
-}
-
 void TComboBox::showEvent(QShowEvent* event) {
     Prepare();
     QComboBox::showEvent(event);

@@ -146,9 +146,8 @@ public:
     explicit TComboBox(QWidget* parent);
     void SetItemIndexSilently(int index);
     // Gives the list its look and its drop-down list of 13-pixel rows; done when it is first
-    // shown or dropped down, so that a window whose list stays hidden never makes them.
+    // shown (or filled), so that a window whose list stays hidden never makes them.
     void Prepare();
-    void showPopup() override;
 
 signals:
     void UserPick();
