@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
@@ -119,7 +120,9 @@ void TForm1::BuildTimers() {
 void TForm1::SetUpLabels() {
     Label1->setFont(PixelFont(QStringLiteral("Verdana"), 13, true));
     Label1->SetWordWrap(true);
-    Label2->setFont(PixelFont(QStringLiteral("Verdana"), 13, false, true));
+    // The reference in the italic face of the family that the verse is drawn in: where
+    // Verdana is missing, the font system's stand-in for it, found once for both labels.
+    Label2->setFont(PixelFont(QFontInfo(Label1->font()).family(), 13, false, true));
     Label2->SetRightAligned(true);
     for (const ControlLayout& c : kMainLayout) {
         if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c))) {

@@ -5,6 +5,8 @@
 #include "mainwindow/layout.h"
 #include "widgets/qt_text.h"
 
+#include <QFontInfo>
+
 namespace quelvar::testing {
 namespace {
 
@@ -83,6 +85,26 @@ TEST_F(MainWindow, ShowVerseWrapsAt328AndKeepsTheReferenceRightEdge) {
     CurrentDay = 358;
     f.ShowVerse();
     EXPECT_GE(f.Label1->height(), 64);
+}
+
+TEST_F(MainWindow, TheVerseIsBoldAndTheReferenceItalicInOneFamily) {
+    TForm1& f = Start();
+    const QFont verse = f.Label1->font();
+    const QFont reference = f.Label2->font();
+    EXPECT_EQ(verse.family(), QStringLiteral("Verdana"));
+    EXPECT_TRUE(verse.bold());
+    EXPECT_FALSE(verse.italic());
+    EXPECT_FALSE(reference.bold());
+    EXPECT_TRUE(reference.italic());
+    EXPECT_EQ(verse.pixelSize(), 13);
+    EXPECT_EQ(reference.pixelSize(), 13);
+    // Drawn in the same family (Verdana's stand-in where it is missing), the reference in a
+    // slanted face of it.
+    const QFontInfo verseFace(verse);
+    const QFontInfo referenceFace(reference);
+    EXPECT_EQ(referenceFace.family(), verseFace.family());
+    EXPECT_NE(referenceFace.style(), QFont::StyleNormal);
+    EXPECT_TRUE(verseFace.bold());
 }
 
 TEST_F(MainWindow, EveryVerseWrapsAtTheLastBlankThatFits) {
