@@ -351,6 +351,18 @@ void TComboBox::Prepare() {
     list->setItemDelegate(new ListRowDelegate(13, list));
     list->setUniformItemSizes(true);
     setView(list);
+    // The font given before (see changeEvent): the size hint and rows the toolkit keeps
+    // for the former one go, as on any change of font.
+    QEvent fontChange(QEvent::FontChange);
+    QComboBox::changeEvent(&fontChange);
+}
+
+void TComboBox::changeEvent(QEvent* event) {
+    if (!prepared_ && event->type() == QEvent::FontChange) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void TComboBox::showEvent(QShowEvent* event) {

@@ -157,6 +157,9 @@ protected:
     // Right): it doesn't travel on to the window, whose key preview has already seen it.
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Until the list is prepared a new font is only noted: the toolkit would build the
+    // drop-down list just to hand the font on to it.
+    void changeEvent(QEvent* event) override;
 
 private:
     bool prepared_ = false;

@@ -244,6 +244,8 @@ TEST_F(LearningMode, TheOpenListMarksTheRowUnderTheKeyboardCursor) {
     list->showPopup();
     QAbstractItemView* view = list->view();
     ASSERT_TRUE(WaitUntil([&] { return view->isVisible(); }));
+    // The rows are in the list's own font, given before the list was first shown.
+    EXPECT_EQ(view->font(), list->font());
     const QColor mark(kCurrentRowBackground);
     const QColor frame(kCurrentRowText);
     struct Step {
@@ -276,6 +278,11 @@ TEST_F(LearningMode, TheOpenListMarksTheRowUnderTheKeyboardCursor) {
         }
     }
     list->hidePopup();
+    // A font given later reaches the rows as well.
+    QFont larger = list->font();
+    larger.setPixelSize(15);
+    list->setFont(larger);
+    EXPECT_EQ(view->font(), larger);
 }
 
 TEST_F(LearningMode, AnswersPickedFromTheList) {
