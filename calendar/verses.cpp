@@ -122,35 +122,60 @@ std::vector<std::string> AnswerReferences() {
     return references;
 }
 
-std::string LinkSuffix(int day, std::string_view reference) {
+namespace {
+
+void AppendNumber(std::string& out, int number) {
+    char digits[12];
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(std::begin(digits), end);
+}
+
+// Appends the suffix of LinkSuffix to out; nothing for a reference it cannot read.
+void AppendLinkSuffix(std::string& out, int day, std::string_view reference) {
     const ReferenceKey key = ParseReference(reference);
     if (key.book < 0)
-        return {};
+        return;
     const Book& book = kBooks[key.book];
-    std::string suffix = "{";
-    suffix += (day == kMarkDay && book.code == "Mar") ? std::string_view("Mark") : book.code;
+    out += '{';
+    out += (day == kMarkDay && book.code == "Mar") ? std::string_view("Mark") : book.code;
     switch (book.form) {
     case SuffixForm::ChapterVerse:
-        suffix += std::to_string(key.chapter) + "," + std::to_string(key.verse);
+        AppendNumber(out, key.chapter);
+        out += ',';
+        AppendNumber(out, key.verse);
         break;
     case SuffixForm::VerseOnly:
-        suffix += std::to_string(key.verse);
+        AppendNumber(out, key.verse);
         break;
     case SuffixForm::CommaVerse:
-        suffix += "," + std::to_string(key.verse);
+        out += ',';
+        AppendNumber(out, key.verse);
         break;
     }
-    return suffix + "}";
+    out += '}';
+}
+
+} // namespace
+
+std::string LinkSuffix(int day, std::string_view reference) {
+    std::string suffix;
+    AppendLinkSuffix(suffix, day, reference);
+    return suffix;
 }
 
 void FillVerses(VerseTable& table, std::string_view linkBase) {
     const auto& data = VerseData();
+    // One buffer for all 366 addresses.
+    std::string link;
+    link.reserve(linkBase.size() + 32);
     for (int day = kFirstDay; day <= kLastDay; ++day) {
         const VerseSource& source = data[static_cast<std::size_t>(day - 1)];
         TVerseEntry& entry = table[day];
         entry.Text = source.text;
         entry.Reference = source.reference;
-        entry.Link = std::string(linkBase) + LinkSuffix(day, source.reference);
+        link.assign(linkBase);
+        AppendLinkSuffix(link, day, source.reference);
+        entry.Link = link;
     }
 }
 
