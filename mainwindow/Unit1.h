@@ -47,8 +47,11 @@ public:
     explicit TForm1(const Services& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Runs the creation handler; the program start calls it once all controls exist.
+    // Runs the creation handler, once all controls exist.
     void Create();
+    // The program's start: the creation handler, which shows the window as soon as its
+    // place, design and mode are known, before the verse is laid out.
+    void CreateAndShow();
     TAboutBox* AboutBox() const { return aboutBox_; }
     // Creates the about box, hidden, unless it exists already; it belongs to this window.
     void CreateAboutBox();
@@ -183,6 +186,7 @@ private:
     void BuildDesignHolders();
     void BuildTimers();
     void SetUpLabels();
+    void SetUpLabelTexts();
     void SetUpLearningList();
     void BuildMenu();
     void Connect();
@@ -218,6 +222,7 @@ private:
     TAboutBox* aboutBox_ = nullptr;
     DayRandom random_;
     bool centerOnShow_ = false;
+    bool showDuringCreate_ = false;
     bool shownOnce_ = false;
     bool paintedOnce_ = false;
     std::optional<QPoint> placeOnShow_;

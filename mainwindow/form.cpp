@@ -116,20 +116,26 @@ void TForm1::BuildTimers() {
     }
 }
 
-// The labels: verse text and reference, transparent over the picture.
+// The labels: verse text and reference, transparent over the picture. Their faces and
+// captions follow in SetUpLabelTexts.
 void TForm1::SetUpLabels() {
     Label1->setFont(PixelFont(QStringLiteral("Verdana"), 13, true));
     Label1->SetWordWrap(true);
+    Label2->SetRightAligned(true);
+    for (const ControlLayout& c : kMainLayout)
+        if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c)))
+            label->SetFontColor(Qt::white);
+}
+
+// The reference's face and the labels' first captions. Measuring a caption loads the fonts,
+// the longest step of the start, which is why this waits for FormCreate.
+void TForm1::SetUpLabelTexts() {
     // The reference in the italic face of the family that the verse is drawn in: where
     // Verdana is missing, the font system's stand-in for it, found once for both labels.
     Label2->setFont(PixelFont(QFontInfo(Label1->font()).family(), 13, false, true));
-    Label2->SetRightAligned(true);
-    for (const ControlLayout& c : kMainLayout) {
-        if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c))) {
-            label->SetFontColor(Qt::white);
+    for (const ControlLayout& c : kMainLayout)
+        if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c)))
             label->SetCaption(FromUtf8(c.caption));
-        }
-    }
 }
 
 // The learning mode's list and result panel.
@@ -183,6 +189,11 @@ void TForm1::RunGuarded(const std::function<void()>& handler) { Guarded(handler)
 
 void TForm1::Create() { FormCreate(); }
 
+void TForm1::CreateAndShow() {
+    showDuringCreate_ = true;
+    FormCreate();
+}
+
 void TForm1::FormCreate() {
     random_.Seed(services_.seed->Seed());
     CurrentDay = DayOfYear(services_.clock->Now());
@@ -198,6 +209,12 @@ void TForm1::FormCreate() {
     // The background's picture decodes on the other core while the verse is laid out and
     // the window is mapped.
     Image1->DecodeAhead(devicePixelRatio());
+    // Place, design and mode are known: the program's start shows the window now, and the
+    // window manager maps it while the labels load their fonts and lay out the verse. The
+    // first frame is drawn after this, with the verse.
+    if (showDuringCreate_)
+        show();
+    SetUpLabelTexts();
     FillVerses();
     ShowVerse();
 }

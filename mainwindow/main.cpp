@@ -159,7 +159,6 @@ int main(int argc, char** argv) {
     services.packaged = QUELVAR_PACKAGED;
 
     TForm1 form(services);
-    form.Create();
     // The about box is created hidden at start-up, once the main window has drawn its
     // first frame, so that the verse need not wait for the box's controls and fonts.
     QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
@@ -176,6 +175,6 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::ShowRequested, &form,
                      [&form](const QString& token) { BringToFront(form, token); });
-    form.show();
+    form.CreateAndShow();
     return QApplication::exec();
 }

@@ -7,6 +7,8 @@
 
 #include <QFontInfo>
 
+#include <optional>
+
 namespace quelvar::testing {
 namespace {
 
@@ -62,6 +64,34 @@ TEST_F(MainWindow, FirstStartShowsTodaysEntryAndKeepsTheLayoutPicture) {
     EXPECT_TRUE(errors.empty());
     // Nothing is written by a first start.
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "quelvar"));
+}
+
+// The program's start shows the window before the labels load their fonts; the first
+// frame still has the day's verse and reference, never the layout's placeholders.
+TEST_F(MainWindow, TheStartsFirstFrameHasTheVerse) {
+    clock.now = {2024, 2, 29, 8, 0, 0, 0};
+    form = std::make_unique<TForm1>(services);
+    TForm1& f = *form;
+    struct FirstPaint : QObject {
+        TLabel* label = nullptr;
+        std::optional<QString> caption;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !caption)
+                caption = label->Caption();
+            return false;
+        }
+    };
+    FirstPaint verse, reference;
+    verse.label = f.Label1;
+    reference.label = f.Label2;
+    f.Label1->installEventFilter(&verse);
+    f.Label2->installEventFilter(&reference);
+    f.CreateAndShow();
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return verse.caption && reference.caption; }));
+    EXPECT_EQ(verse.caption->toStdString(), FromCp1252(Verses[60].Text.view()).toStdString());
+    EXPECT_EQ(reference.caption->toStdString(),
+              FromCp1252(Verses[60].Reference.view()).toStdString());
 }
 
 TEST_F(MainWindow, ShowVerseWrapsAt328AndKeepsTheReferenceRightEdge) {
