@@ -359,6 +359,7 @@ void TComboBox::Prepare() {
 
 void TComboBox::changeEvent(QEvent* event) {
     if (!prepared_ && event->type() == QEvent::FontChange) {
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): past the list's own handling on purpose
         QWidget::changeEvent(event);
         return;
     }
