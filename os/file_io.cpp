@@ -112,8 +112,10 @@ ReadStatus ReadToEnd(int fd, std::size_t maxBytes, std::string& out) {
     out.clear();
     // Room for a regular file at once, so that a large one is not copied as it grows.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         out.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+        PrepareToFill(out.data(), out.capacity());
+    }
     char buffer[65536];
     for (;;) {
         const long n = ReadSome(fd, buffer, sizeof buffer);

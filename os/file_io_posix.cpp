@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -58,6 +59,26 @@ long ReadSome(int fd, char* buffer, std::size_t count) {
         if (n >= 0 || errno != EINTR)
             return static_cast<long>(n);
     }
+}
+
+void PrepareToFill(char* buffer, std::size_t count) {
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the buffer; a small one is not worth the call.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0 || count == 0)
+        return;
+    const auto size = static_cast<std::uintptr_t>(page);
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): page offsets of addresses
+    char* const first =
+        buffer + (size - reinterpret_cast<std::uintptr_t>(buffer) % size) % size;
+    char* const last = buffer + count - reinterpret_cast<std::uintptr_t>(buffer + count) % size;
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
+    if (last > first && static_cast<std::size_t>(last - first) >= 16 * size)
+        (void)::madvise(first, static_cast<std::size_t>(last - first), MADV_POPULATE_WRITE);
+#else
+    (void)buffer;
+    (void)count;
+#endif
 }
 
 bool UniqueFd::Close() {

@@ -20,6 +20,10 @@ bool IsRegularFile(const struct stat& info);
 long WriteSome(int fd, const char* data, std::size_t count);
 // One read of at most "count" bytes; -1 with errno set on failure, 0 at the end.
 long ReadSome(int fd, char* buffer, std::size_t count);
+// Gives a large buffer that is about to be filled its memory at once, where the system can,
+// rather than page by page as it is first written (a fault each, slow on some virtual
+// machines). Only a hint: the buffer's bytes stay as they are.
+void PrepareToFill(char* buffer, std::size_t count);
 
 // ReplaceFile once the name to replace is known (the file a link leads to, for
 // kFollowToTarget) and the new temporary file beside it is open: writes it, puts it in

@@ -66,6 +66,8 @@ long ReadSome(int fd, char* buffer, std::size_t count) {
     return ::_read(fd, buffer, chunk);
 }
 
+void PrepareToFill(char*, std::size_t) {}
+
 bool UniqueFd::Close() {
     const int fd = Release();
     return fd < 0 || ::_close(fd) == 0;
