@@ -186,7 +186,7 @@ private:
     void BuildDesignHolders();
     void BuildTimers();
     void SetUpLabels();
-    void SetUpLabelTexts();
+    void SetUpLabelTexts(const QString& verseFamily);
     void SetUpLearningList();
     void BuildMenu();
     void Connect();

@@ -127,12 +127,12 @@ void TForm1::SetUpLabels() {
             label->SetFontColor(Qt::white);
 }
 
-// The reference's face and the labels' first captions. Measuring a caption loads the fonts,
-// the longest step of the start, which is why this waits for FormCreate.
-void TForm1::SetUpLabelTexts() {
+// The reference's face and the labels' first captions, once the verse's face is loaded
+// (FormCreate).
+void TForm1::SetUpLabelTexts(const QString& verseFamily) {
     // The reference in the italic face of the family that the verse is drawn in: where
     // Verdana is missing, the font system's stand-in for it, found once for both labels.
-    Label2->setFont(PixelFont(QFontInfo(Label1->font()).family(), 13, false, true));
+    Label2->setFont(PixelFont(verseFamily, 13, false, true));
     for (const ControlLayout& c : kMainLayout)
         if (auto* label = qobject_cast<TLabel*>(ControlOf(*this, c)))
             label->SetCaption(FromUtf8(c.caption));
@@ -209,12 +209,14 @@ void TForm1::FormCreate() {
     // The background's picture decodes on the other core while the verse is laid out and
     // the window is mapped.
     Image1->DecodeAhead(devicePixelRatio());
-    // Place, design and mode are known: the program's start shows the window now, and the
-    // window manager maps it while the labels load their fonts and lay out the verse. The
-    // first frame is drawn after this, with the verse.
+    // The verse's face, the longest step of the start: it reads the font configuration.
+    const QString verseFamily = QFontInfo(Label1->font()).family();
+    // Place, design, mode and fonts are known: the program's start shows the window now,
+    // and the window manager maps it while the labels take their second face and lay out
+    // the verse, about as long. The first frame is drawn after this, with the verse.
     if (showDuringCreate_)
         show();
-    SetUpLabelTexts();
+    SetUpLabelTexts(verseFamily);
     FillVerses();
     ShowVerse();
 }
