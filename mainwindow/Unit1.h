@@ -50,7 +50,7 @@ public:
     // Runs the creation handler, once all controls exist.
     void Create();
     // The program's start: the creation handler, which shows the window as soon as its
-    // place, design and mode are known, before the verse is laid out.
+    // place, design, mode and the verse's face are known, before the verse is laid out.
     void CreateAndShow();
     TAboutBox* AboutBox() const { return aboutBox_; }
     // Creates the about box, hidden, unless it exists already; it belongs to this window.
