@@ -261,10 +261,6 @@ std::optional<std::string>& BridgeLeftWithout() {
     return address;
 }
 
-// The toolkit's bridge connects at once to an accessibility bus named in
-// AT_SPI_BUS_ADDRESS, but tells itself to start before it listens, and so stays off (later
-// toolkit versions look again once the event loop runs). The same look, once the event loop
-// runs: only with the toolkit this program was built against, whose insides it knows.
 // The toolkit's bridge, as far as this program may reach into it: only with the toolkit it
 // was built against, whose insides it knows, and only while the bridge is not running.
 QSpiAccessibleBridge* IdleBridge() {
@@ -282,6 +278,10 @@ void EnableBridge(QSpiAccessibleBridge* bridge) {
         QMetaObject::invokeMethod(bridge, "enabledChanged", Q_ARG(bool, true));
 }
 
+// The toolkit's bridge connects at once to an accessibility bus named in
+// AT_SPI_BUS_ADDRESS, but tells itself to start before it listens, and so stays off (later
+// toolkit versions look again once the event loop runs). The same look, once the event loop
+// runs.
 void StartBridgeWhereToldBy() {
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         if (QSpiAccessibleBridge* bridge = IdleBridge())

@@ -66,7 +66,7 @@ TEST_F(MainWindow, FirstStartShowsTodaysEntryAndKeepsTheLayoutPicture) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "quelvar"));
 }
 
-// The program's start shows the window before the labels load their fonts; the first
+// The program's start shows the window before the labels lay out their text; the first
 // frame still has the day's verse and reference, never the layout's placeholders.
 TEST_F(MainWindow, TheStartsFirstFrameHasTheVerse) {
     clock.now = {2024, 2, 29, 8, 0, 0, 0};
