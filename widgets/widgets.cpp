@@ -18,6 +18,9 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quelvar {
 
 namespace {
@@ -155,43 +158,61 @@ void Control::showEvent(QShowEvent* event) {
 
 TLabel::TLabel(QWidget* parent) : Control(parent) {}
 
-QStringList TLabel::Lines(int width) const {
-    if (!wordWrap_)
-        return {caption_};
-    const QFontMetrics metrics(font());
-    const QFontMetricsF partial(font());
-    const qreal blank = partial.horizontalAdvance(QLatin1Char(' '));
-    QStringList lines;
-    QString line;
-    qreal lineWidth = 0;
-    bool first = true;
-    // Breaks only at blanks; a word wider than the label stands on a line of its own.
-    // Words are measured one by one; a line that ends near the edge is measured whole,
-    // where kerning and rounding could tip the balance.
-    for (const QString& word : caption_.split(QLatin1Char(' '))) {
-        const qreal wordWidth = partial.horizontalAdvance(word);
-        if (first) {
-            first = false;
-            line = word;
-            lineWidth = wordWidth;
-            continue;
-        }
-        const QString candidate = line + QLatin1Char(' ') + word;
-        const qreal estimate = lineWidth + blank + wordWidth;
-        const bool fits = std::abs(estimate - width) <= 3
-                              ? metrics.horizontalAdvance(candidate) <= width
-                              : estimate <= width;
-        if (!line.isEmpty() && !fits) {
-            lines << line;
-            line = word;
-            lineWidth = wordWidth;
-        } else {
-            line = candidate;
-            lineWidth = estimate;
+QStringList TLabel::Lines(int width) const { return LaidOut(width).lines; }
+
+const TLabel::Layout& TLabel::LaidOut(int width) const {
+    Layout& layout = layout_;
+    const QFont current = font();
+    if (layout.width >= 0 && layout.caption == caption_ && layout.font == current) {
+        if (layout.width == width || !wordWrap_)
+            return layout;
+    } else {
+        layout.caption = caption_;
+        layout.font = current;
+        layout.words.clear();
+        layout.wordWidths.clear();
+        if (wordWrap_) {
+            const QFontMetricsF partial(current);
+            layout.blank = partial.horizontalAdvance(QLatin1Char(' '));
+            layout.words = caption_.split(QLatin1Char(' '));
+            for (const QString& word : layout.words)
+                layout.wordWidths.append(partial.horizontalAdvance(word));
         }
     }
-    lines << line;
-    return lines;
+    layout.width = width;
+    layout.lines.clear();
+    const QFontMetrics metrics(current);
+    if (!wordWrap_) {
+        layout.lines.append(caption_);
+    } else {
+        // Breaks only at blanks; a word wider than the label stands on a line of its own.
+        // Words are measured one by one; a line that ends near the edge is measured whole,
+        // where kerning and rounding could tip the balance.
+        QString line = layout.words.front();
+        qreal lineWidth = layout.wordWidths.front();
+        for (qsizetype i = 1; i < layout.words.size(); ++i) {
+            const QString& word = layout.words[i];
+            const qreal wordWidth = layout.wordWidths[i];
+            const QString candidate = line + QLatin1Char(' ') + word;
+            const qreal estimate = lineWidth + layout.blank + wordWidth;
+            const bool fits = std::abs(estimate - width) <= 3
+                                  ? metrics.horizontalAdvance(candidate) <= width
+                                  : estimate <= width;
+            if (!line.isEmpty() && !fits) {
+                layout.lines.append(line);
+                line = word;
+                lineWidth = wordWidth;
+            } else {
+                line = candidate;
+                lineWidth = estimate;
+            }
+        }
+        layout.lines.append(line);
+    }
+    layout.lineWidths.clear();
+    for (const QString& line : layout.lines)
+        layout.lineWidths.append(metrics.horizontalAdvance(line));
+    return layout;
 }
 
 void TLabel::SetCaption(const QString& caption) {
@@ -212,12 +233,9 @@ void TLabel::SetFontColor(const QColor& color) {
 void TLabel::AdjustBounds() {
     if (!autoSize_)
         return;
-    const QFontMetrics metrics(font());
-    const QStringList lines = Lines(width());
-    int widest = 0;
-    for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    const int height = static_cast<int>(lines.size()) * lineHeight_;
+    const Layout& layout = LaidOut(width());
+    const int widest = *std::max_element(layout.lineWidths.begin(), layout.lineWidths.end());
+    const int height = static_cast<int>(layout.lines.size()) * lineHeight_;
     const int left = rightAligned_ ? geometry().right() + 1 - widest : x();
     setGeometry(left, y(), widest, height);
 }
@@ -228,10 +246,11 @@ void TLabel::paintEvent(QPaintEvent*) {
     painter.setPen(color_);
     const QFontMetrics metrics(font());
     const int baseline = (lineHeight_ - metrics.height()) / 2 + metrics.ascent();
+    const Layout& layout = LaidOut(width());
     int top = 0;
-    for (const QString& line : Lines(width())) {
-        const int left = rightAligned_ ? width() - metrics.horizontalAdvance(line) : 0;
-        painter.drawText(left, top + baseline, line);
+    for (qsizetype i = 0; i < layout.lines.size(); ++i) {
+        const int left = rightAligned_ ? width() - layout.lineWidths[i] : 0;
+        painter.drawText(left, top + baseline, layout.lines[i]);
         top += lineHeight_;
     }
     // A label that the keyboard can reach (a link) shows where the focus is.

@@ -89,7 +89,10 @@ public:
     explicit TLabel(QWidget* parent);
     void SetCaption(const QString& caption);
     const QString& Caption() const { return caption_; }
-    void SetWordWrap(bool on) { wordWrap_ = on; }
+    void SetWordWrap(bool on) {
+        wordWrap_ = on;
+        layout_.width = -1;
+    }
     void SetRightAligned(bool on) { rightAligned_ = on; }
     void SetAutoSize(bool on) { autoSize_ = on; }
     void SetLineHeight(int pixels) { lineHeight_ = pixels; }
@@ -103,7 +106,22 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The caption laid out in the label's font: each word's width, measured once for the
+    // caption and the font, and the lines at the width asked for last with their widths.
+    // The sizing, the painting and a width that changes in between share the measuring.
+    struct Layout {
+        QString caption;
+        QFont font;
+        QStringList words;
+        QList<qreal> wordWidths;
+        qreal blank = 0;
+        int width = -1;
+        QStringList lines;
+        QList<int> lineWidths;
+    };
+    const Layout& LaidOut(int width) const;
     void AdjustBounds();
+    mutable Layout layout_;
     QString caption_;
     QColor color_ = Qt::black;
     bool wordWrap_ = false;

@@ -159,6 +159,53 @@ TEST_F(MainWindow, EveryVerseWrapsAtTheLastBlankThatFits) {
     }
 }
 
+// The label measures a caption's words once and wraps them again at each width; a new
+// caption, font or wrap setting is measured afresh.
+TEST_F(MainWindow, TheVerseLinesFollowTheCaptionTheFontTheWidthAndTheWrap) {
+    TForm1& f = Start();
+    TLabel& label = *f.Label1;
+    const auto expectFitting = [&label](int width) {
+        const QStringList lines = label.Lines(width);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), label.Caption());
+        const QFontMetrics metrics(label.font());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(QLatin1Char(' '))) {
+                EXPECT_LE(metrics.horizontalAdvance(lines[i]), width) << lines[i].toStdString();
+            }
+            if (i + 1 < lines.size()) {
+                EXPECT_GT(metrics.horizontalAdvance(lines[i] + QLatin1Char(' ') +
+                                                    lines[i + 1].section(QLatin1Char(' '), 0, 0)),
+                          width)
+                    << lines[i].toStdString();
+            }
+        }
+        return lines;
+    };
+    label.SetCaption(FromCp1252(Verses[358].Text.view()));
+    const QStringList wide = expectFitting(328);
+    const QStringList narrow = expectFitting(120);
+    EXPECT_GT(narrow.size(), wide.size());
+    EXPECT_EQ(label.Lines(328), wide);
+    // The label sized itself to the lines at its width.
+    EXPECT_EQ(label.height(), 16 * label.Lines(label.width()).size());
+
+    label.SetCaption(QStringLiteral("Kurz und gut."));
+    EXPECT_EQ(expectFitting(328), QStringList{QStringLiteral("Kurz und gut.")});
+    EXPECT_EQ(expectFitting(20).size(), 3);
+
+    label.SetCaption(FromCp1252(Verses[358].Text.view()));
+    EXPECT_EQ(label.Lines(328), wide);
+    QFont larger = label.font();
+    larger.setPixelSize(20);
+    label.setFont(larger);
+    EXPECT_GT(expectFitting(328).size(), wide.size());
+
+    label.SetWordWrap(false);
+    EXPECT_EQ(label.Lines(328), QStringList{label.Caption()});
+    label.SetWordWrap(true);
+    EXPECT_GT(label.Lines(328).size(), 1);
+}
+
 TEST_F(MainWindow, DateTimerFollowsTheClockAcrossMidnightAndNewYear) {
     clock.now = {2023, 12, 31, 23, 59, 59, 500};
     TForm1& f = Start();
