@@ -10,6 +10,7 @@
 #include "os/console.h"
 #include "os/environment.h"
 #include "desktop/display.h"
+#include "desktop/font_configuration.h"
 #include "widgets/guard.h"
 #include "os/process.h"
 #include "desktop/qt_services.h"
@@ -128,6 +129,8 @@ int main(int argc, char** argv) {
     case SingleInstance::Start::Alone:
         break;
     }
+    // The font configuration is read on the other core while the window is built.
+    FontConfigurationAhead fonts;
 
     // The program speaks German, its standard dialog buttons too.
     QTranslator translator;
@@ -139,7 +142,13 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(PictureIcon({"app_16.png", "app_48.png"}));
 
     const std::unique_ptr<SettingsStore> settings =
-        OpenUserSettings([](const std::string& message) { ReportError(message); });
+        OpenUserSettings([&fonts](const std::string& message) {
+            // The box measures its text, and its event loop may take a request to show
+            // the window (which can set the environment on Wayland): the reading is done
+            // first.
+            fonts.Wait();
+            ReportError(message);
+        });
     SystemClock clock;
     CounterSeed seed;
     DesktopShell shell;
@@ -175,6 +184,7 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     QObject::connect(&instance, &SingleInstance::ShowRequested, &form,
                      [&form](const QString& token) { BringToFront(form, token); });
+    fonts.Wait();
     form.CreateAndShow();
     return QApplication::exec();
 }

@@ -1,0 +1,7 @@
+#include "desktop/font_configuration.h"
+
+namespace quelvar {
+
+FontConfigurationAhead::FontConfigurationAhead() : FontConfigurationAhead(nullptr) {}
+
+} // namespace quelvar
