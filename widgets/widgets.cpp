@@ -181,10 +181,10 @@ const TLabel::Layout& TLabel::LaidOut(int width) const {
     }
     layout.width = width;
     layout.lines.clear();
-    const QFontMetrics metrics(current);
     if (!wordWrap_) {
         layout.lines.append(caption_);
     } else {
+        const QFontMetrics metrics(current);
         // Breaks only at blanks; a word wider than the label stands on a line of its own.
         // Words are measured one by one; a line that ends near the edge is measured whole,
         // where kerning and rounding could tip the balance.
@@ -210,9 +210,19 @@ const TLabel::Layout& TLabel::LaidOut(int width) const {
         layout.lines.append(line);
     }
     layout.lineWidths.clear();
-    for (const QString& line : layout.lines)
-        layout.lineWidths.append(metrics.horizontalAdvance(line));
     return layout;
+}
+
+const QList<int>& TLabel::LineWidths(int width) const {
+    LaidOut(width);
+    Layout& layout = layout_;
+    if (layout.lineWidths.size() != layout.lines.size()) {
+        const QFontMetrics metrics(layout.font);
+        layout.lineWidths.clear();
+        for (const QString& line : layout.lines)
+            layout.lineWidths.append(metrics.horizontalAdvance(line));
+    }
+    return layout.lineWidths;
 }
 
 void TLabel::SetCaption(const QString& caption) {
@@ -233,9 +243,9 @@ void TLabel::SetFontColor(const QColor& color) {
 void TLabel::AdjustBounds() {
     if (!autoSize_)
         return;
-    const Layout& layout = LaidOut(width());
-    const int widest = *std::max_element(layout.lineWidths.begin(), layout.lineWidths.end());
-    const int height = static_cast<int>(layout.lines.size()) * lineHeight_;
+    const QList<int>& widths = LineWidths(width());
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    const int height = static_cast<int>(widths.size()) * lineHeight_;
     const int left = rightAligned_ ? geometry().right() + 1 - widest : x();
     setGeometry(left, y(), widest, height);
 }
@@ -246,11 +256,13 @@ void TLabel::paintEvent(QPaintEvent*) {
     painter.setPen(color_);
     const QFontMetrics metrics(font());
     const int baseline = (lineHeight_ - metrics.height()) / 2 + metrics.ascent();
-    const Layout& layout = LaidOut(width());
+    const QStringList& lines = LaidOut(width()).lines;
+    // The lines' widths are measured only for a label that aligns them to the right.
+    const QList<int>* widths = rightAligned_ ? &LineWidths(width()) : nullptr;
     int top = 0;
-    for (qsizetype i = 0; i < layout.lines.size(); ++i) {
-        const int left = rightAligned_ ? width() - layout.lineWidths[i] : 0;
-        painter.drawText(left, top + baseline, layout.lines[i]);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const int left = widths ? width() - (*widths)[i] : 0;
+        painter.drawText(left, top + baseline, lines[i]);
         top += lineHeight_;
     }
     // A label that the keyboard can reach (a link) shows where the focus is.

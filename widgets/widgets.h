@@ -107,8 +107,9 @@ protected:
 
 private:
     // The caption laid out in the label's font: each word's width, measured once for the
-    // caption and the font, and the lines at the width asked for last with their widths.
-    // The sizing, the painting and a width that changes in between share the measuring.
+    // caption and the font, and the lines at the width asked for last, with their widths
+    // once they are asked for. The sizing, the painting and a width that changes in
+    // between share the measuring.
     struct Layout {
         QString caption;
         QFont font;
@@ -120,6 +121,7 @@ private:
         QList<int> lineWidths;
     };
     const Layout& LaidOut(int width) const;
+    const QList<int>& LineWidths(int width) const;
     void AdjustBounds();
     mutable Layout layout_;
     QString caption_;

@@ -204,6 +204,16 @@ TEST_F(MainWindow, TheVerseLinesFollowTheCaptionTheFontTheWidthAndTheWrap) {
     EXPECT_EQ(label.Lines(328), QStringList{label.Caption()});
     label.SetWordWrap(true);
     EXPECT_GT(label.Lines(328).size(), 1);
+
+    // The reference sizes itself to each new caption's width and keeps its right edge.
+    TLabel& reference = *f.Label2;
+    const QFontMetrics metrics(reference.font());
+    for (const QString& caption : {QStringLiteral("Röm 13, 10"), QStringLiteral("1. Kor 13, 13"),
+                                  QStringLiteral("Joh 3, 16")}) {
+        reference.SetCaption(caption);
+        EXPECT_EQ(reference.width(), metrics.horizontalAdvance(caption)) << caption.toStdString();
+        EXPECT_EQ(reference.geometry().right(), 341);
+    }
 }
 
 TEST_F(MainWindow, DateTimerFollowsTheClockAcrossMidnightAndNewYear) {
