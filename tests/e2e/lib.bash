@@ -317,7 +317,9 @@ click_at() {
 #   hive_value 'Software\Quelvar\Design' Nr
 hive_value() {
     [ -f "$HIVE" ] || return 0
-    awk -v key="[HKEY_CURRENT_USER\\$1]" -v name="\"$2\"" '
+    # Through the environment: awk would take the backslashes of a -v value for escapes.
+    HIVE_KEY="[HKEY_CURRENT_USER\\$1]" HIVE_NAME="\"$2\"" awk '
+        BEGIN { key = ENVIRON["HIVE_KEY"]; name = ENVIRON["HIVE_NAME"] }
         { sub(/\r$/, "") }
         /^\[/ { inside = (tolower($0) == tolower(key)); next }
         inside && index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }
