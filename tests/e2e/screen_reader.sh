@@ -75,8 +75,10 @@ for _ in 1 2 3; do
     [ -n "$heard" ] && break
 done
 [ -n "$heard" ] || fail "no new verse was announced: $(cat "$WORK/heard" "$WORK/heard.err")"
-cut -f3 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -qxF "$heard" ||
-    cut -f2 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -qxF "$heard" ||
+# grep reads on to the end: with -q it would stop at the match, cut could then die of a
+# closed pipe, and under pipefail a verse that is there would count as missing.
+cut -f3 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -xF -- "$heard" >/dev/null ||
+    cut -f2 "$QUELVAR_SOURCE_DIR/calendar/verses.tsv" | grep -xF -- "$heard" >/dev/null ||
     fail "the announced name is no verse nor reference: $heard"
 grep -qxF "$text" "$WORK/heard" || fail "today's verse coming back was not announced"
 e2e_log "announced: $heard"
