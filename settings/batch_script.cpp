@@ -30,6 +30,10 @@ std::string BatchScriptText(const std::string& executable, const std::string& sc
                        p +
                        " If %quelvar_tries% LSS 60 "
                        "(set /a quelvar_tries+=1 >nul & ping -n 2 127.0.0.1 >nul & Goto 1)\r\n";
+    if (companionFiles.empty() && companionFolders.empty())
+        return text + "Erase " + b + "\r\n";
+    // A program that never went keeps what it needs to start (and to be removed again).
+    text += "If exist " + p + " Goto 2\r\n";
     for (const std::string& file : companionFiles)
         if (const std::string quoted = BatchQuoted(file); !quoted.empty())
             text += "Erase " + quoted + "\r\n";
@@ -37,7 +41,7 @@ std::string BatchScriptText(const std::string& executable, const std::string& sc
     for (const std::string& folder : companionFolders)
         if (const std::string quoted = BatchQuoted(folder); !quoted.empty())
             text += "rd " + quoted + " 2>nul\r\n";
-    return text + "Erase " + b + "\r\n";
+    return text + ":2\r\nErase " + b + "\r\n";
 }
 
 } // namespace quelvar

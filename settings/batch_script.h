@@ -6,9 +6,10 @@
 namespace quelvar {
 
 // Tries the executable a bounded number of times, about a second apart, until it is gone
-// (its file can't be deleted while the program still runs), then deletes each of the
-// companion files that the program's package put beside it, removes the package's
-// folders when they are empty, and deletes itself. Paths are 8-bit text as the command
+// (its file can't be deleted while the program still runs); once it is gone, deletes each
+// of the companion files that the program's package put beside it and removes the
+// package's folders when they are empty; then deletes itself. A program that is still
+// there after the last try keeps its companions, so that it still starts. Paths are 8-bit text as the command
 // interpreter reads it; each stands in double quotes with "%" doubled, so no path can
 // expand a variable or end its quotes. Lines end in CR LF.
 std::string BatchScriptText(const std::string& executable, const std::string& script,

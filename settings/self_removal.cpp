@@ -1,10 +1,10 @@
 #include "settings/self_removal.h"
 
-#include "text/error.h"
 #include "os/file_io.h"
 #include "os/io_error.h"
 #include "settings/autostart.h"
 #include "settings/settings.h"
+#include "text/error.h"
 
 #include <cerrno>
 #include <optional>
@@ -52,13 +52,20 @@ std::string ShellScriptText(const std::string& executable, const std::string& sc
     // keep the script running for ever.
     return "#!/bin/sh\n"
            "tries=0\n"
-           "while [ -e " + p + " ] || [ -L " + p + " ]; do\n"
-           "    rm -f " + p + " 2>/dev/null\n"
+           "while [ -e " +
+           p + " ] || [ -L " + p +
+           " ]; do\n"
+           "    rm -f " +
+           p +
+           " 2>/dev/null\n"
            "    tries=$((tries + 1))\n"
            "    [ \"$tries\" -ge 600 ] && break\n"
-           "    [ -e " + p + " ] && sleep 0.1\n"
+           "    [ -e " +
+           p +
+           " ] && sleep 0.1\n"
            "done\n"
-           "rm -f " + b + "\n";
+           "rm -f " +
+           b + "\n";
 }
 
 void WriteScript(const std::filesystem::path& path, const std::string& text) {
@@ -67,7 +74,6 @@ void WriteScript(const std::filesystem::path& path, const std::string& text) {
     if (error != 0)
         throw Error(IoErrorText(WindowsErrorCode(error)));
 }
-
 
 namespace {
 
@@ -152,8 +158,6 @@ std::filesystem::path InstalledFilesList(const std::filesystem::path& executable
 
 namespace {
 
-constexpr std::string_view kNotRemoved = "Quelvar wurde nicht entfernt: ";
-
 // Belongs to this user or root, and no one else may write it.
 bool OwnedAndPrivate(const struct stat& st) {
     const uid_t me = ::geteuid();
@@ -167,7 +171,8 @@ bool PrivateFolder(const fs::path& folder) {
 }
 
 bool SameInode(const fs::path& a, const fs::path& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
            x.st_ino == y.st_ino;
 }
@@ -194,12 +199,15 @@ std::optional<std::string> TrustedListText(const fs::path& executable, const fs:
         status = ReadToEnd(file.fd.Get(), kMaxListBytes, text);
     }
     switch (status) {
-    case ReadStatus::kOk: return text;
+    case ReadStatus::kOk:
+        return text;
     case ReadStatus::kMissing:
-    case ReadStatus::kNotRegular: return std::nullopt;
+    case ReadStatus::kNotRegular:
+        return std::nullopt;
     case ReadStatus::kTooLarge:
         throw Error(std::string(kNotRemoved) + what + "ist größer als 4 MiB");
-    case ReadStatus::kFailed: break;
+    case ReadStatus::kFailed:
+        break;
     }
     throw Error(std::string(kNotRemoved) + what + "kann nicht gelesen werden (" +
                 IoErrorText(WindowsErrorCode(file.error != 0 ? file.error : EIO)) + ")");
@@ -255,16 +263,10 @@ InstalledFilesPlan PlanInstalledFilesRemoval(const std::filesystem::path& execut
         if (folder.filename() == "quelvar")
             ownFolders.insert(folder);
     }
-    if (!refused.empty()) {
-        constexpr std::size_t kNamed = 10;
-        std::string message(kNotRemoved);
-        message += "Diese Dateien der Installation können nicht gelöscht werden:";
-        for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i)
-            message += "\n" + refused[i];
-        if (refused.size() > kNamed)
-            message += "\nund " + std::to_string(refused.size() - kNamed) + " weitere";
-        throw Error(message);
-    }
+    if (!refused.empty())
+        throw Error(
+            std::string(kNotRemoved) +
+            NamedFiles("Diese Dateien der Installation können nicht gelöscht werden:", refused));
     // The program's own folders (share/quelvar, share/doc/quelvar), each only when it is
     // empty then; shared folders (share/applications, the icon folders) stay.
     ownFolders.insert(plan.prefix / "share" / "quelvar");

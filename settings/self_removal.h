@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvar {
@@ -16,6 +17,11 @@ class SettingsStore;
 inline constexpr const char* kInstalledByPackageMessage =
     "Quelvar wurde mit der Paketverwaltung installiert und kann nur mit ihr entfernt werden: "
     "„sudo apt remove quelvar“";
+
+// How a removal that cannot finish begins its message; the reason follows.
+inline constexpr std::string_view kNotRemoved = "Quelvar wurde nicht entfernt: ";
+// The heading and the first ten of the files, each on a line of its own, and how many more.
+std::string NamedFiles(std::string heading, const std::vector<std::string>& files);
 
 // The executable's path with its extension (from the file name's last dot on) replaced by
 // the given one; a file name without a dot gets it appended.

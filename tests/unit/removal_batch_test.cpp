@@ -69,12 +69,15 @@ TEST(RemovalBatch, TakesThePackagesFilesAfterTheProgramAndBeforeItself) {
         {"C:\\Q\\Qt6Core.dll", "C:\\Q\\platforms\\qwindows.dll", "C:\\Q\\bad\"name.dll"},
         {"C:\\Q\\platforms"});
     const std::vector<std::string> lines = Lines(text);
-    ASSERT_EQ(lines.size(), 8U) << text;
-    EXPECT_EQ(lines[4], "Erase \"C:\\Q\\Qt6Core.dll\"");
-    EXPECT_EQ(lines[5], "Erase \"C:\\Q\\platforms\\qwindows.dll\"");
+    ASSERT_EQ(lines.size(), 10U) << text;
+    // A program still there after the last try keeps the libraries it needs to start.
+    EXPECT_EQ(lines[4], "If exist \"C:\\Q\\Quelvar.exe\" Goto 2");
+    EXPECT_EQ(lines[5], "Erase \"C:\\Q\\Qt6Core.dll\"");
+    EXPECT_EQ(lines[6], "Erase \"C:\\Q\\platforms\\qwindows.dll\"");
     // "rd" without /s: a folder that still holds a file of the user's stays.
-    EXPECT_EQ(lines[6], "rd \"C:\\Q\\platforms\" 2>nul");
-    EXPECT_EQ(lines[7], "Erase \"C:\\Q\\Quelvar.bat\"");
+    EXPECT_EQ(lines[7], "rd \"C:\\Q\\platforms\" 2>nul");
+    EXPECT_EQ(lines[8], ":2");
+    EXPECT_EQ(lines[9], "Erase \"C:\\Q\\Quelvar.bat\"");
 }
 
 } // namespace
