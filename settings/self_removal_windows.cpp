@@ -42,6 +42,16 @@ std::string Shown(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
+// A path too long for a line of the message box: its start and its end.
+std::string ShownShortened(const fs::path& path) {
+    constexpr std::size_t kHead = 24;
+    constexpr std::size_t kTail = 40;
+    const std::wstring& text = path.native();
+    if (text.size() <= kHead + kTail + 1)
+        return Shown(path);
+    return Shown(text.substr(0, kHead)) + "…" + Shown(text.substr(text.size() - kTail));
+}
+
 [[noreturn]] void Refuse(const std::string& why) {
     throw Error(std::string(kNotRemoved) + why);
 }
@@ -66,7 +76,8 @@ std::optional<std::string> ForBatch(const std::wstring& text) {
 // folder's short (8.3) name, which is plain ASCII, when its name does not fit.
 std::string BatchPath(const fs::path& path) {
     if (path.native().size() > kLongestPath)
-        Refuse("der Pfad \"" + Shown(path) + "\" ist länger als " + std::to_string(kLongestPath) +
+        Refuse("der Pfad \"" + ShownShortened(path) + "\" ist länger als " +
+               std::to_string(kLongestPath) +
                " Zeichen, mehr als die Eingabeaufforderung löschen kann");
     if (auto text = ForBatch(path.native()))
         return *text;

@@ -219,6 +219,12 @@ TEST_F(WindowsRemoval, RefusesAPathTooLongForTheCommandInterpreter) {
         RemoveQuelvar(settings, {}, exe);
         ADD_FAILURE() << "no error";
     } catch (const Error& e) {
+        // Shortened in the middle, so that the box stays on the screen.
+        const std::string text = e.what();
+        EXPECT_NE(text.find("…yyyy"), std::string::npos) << text;
+        EXPECT_NE(text.find("yyyy\\Quelvar.exe\" ist länger als 259 Zeichen"), std::string::npos)
+            << text;
+        EXPECT_LT(text.size(), 200U) << text;
         EXPECT_NE(
             std::string(e.what()).find("Zeichen, mehr als die Eingabeaufforderung löschen kann"),
             std::string::npos)
