@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,18 +71,25 @@ private:
             silent->setSingleShot(true);
             connect(silent, &QTimer::timeout, client, &QLocalSocket::abort);
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-            connect(client, &QLocalSocket::readyRead, this, [this, client] { Read(client); });
+            // What a start sent so far goes with its connection: a later connection never
+            // finds it, even one the system puts at the same address.
+            connect(client, &QLocalSocket::readyRead, this,
+                    [this, client, received = std::make_shared<QByteArray>()] {
+                        Read(client, *received);
+                    });
             silent->start(owner_.limits_.silentMs);
         }
     }
 
-    void Read(QLocalSocket* client) {
-        QByteArray& received = received_[client];
+    void Read(QLocalSocket* client, QByteArray& received) {
+        // A start that was answered or dropped is not read again.
+        if (client->state() != QLocalSocket::ConnectedState)
+            return;
         received += client->read(static_cast<qint64>(kLongestRequest) + 1 - received.size());
         const auto end = received.indexOf('\n');
         if (end < 0) {
             if (received.size() > static_cast<qsizetype>(kLongestRequest))
-                Drop(client);
+                client->disconnectFromServer();
             return;
         }
         std::string token;
@@ -91,17 +98,11 @@ private:
             client->write(kShowAnswer.data(), static_cast<qint64>(kShowAnswer.size()));
             client->flush();
         }
-        Drop(client);
-    }
-
-    void Drop(QLocalSocket* client) {
-        received_.erase(client);
         client->disconnectFromServer();
     }
 
     SingleInstance& owner_;
     QLocalServer server_;
-    std::map<QLocalSocket*, QByteArray> received_;
 };
 
 SingleInstance::Server* SingleInstance::NewServer(SingleInstance& owner) {
