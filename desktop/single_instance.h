@@ -21,6 +21,7 @@ public:
         HandedOver, // a running copy took the request and shows its window
         NoAnswer,   // a copy runs but did not answer
         Alone,      // no address could be had; this copy runs without the one-copy rule
+        Foreign,    // another program serves the address; this copy runs on its own
     };
 
     // How the running copy serves later starts: a start that says nothing for silentMs is

@@ -1,10 +1,12 @@
 // The one-copy rule on Windows: a named pipe of the user's session (the toolkit's local
-// server), and a named mutex of the session that lets one start at a time claim it.
+// server), and a named mutex of the session that lets one start at a time claim it. Any
+// program can make a pipe of that name first: a start obeys only the user's own Quelvar.
 #include "desktop/single_instance.h"
 
 #include <windows.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
@@ -49,6 +51,51 @@ private:
     HANDLE mutex_;
     bool held_ = false;
 };
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+// The user a process runs as (its token's TOKEN_USER), or nothing.
+std::vector<BYTE> ProcessUser(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &token))
+        return {};
+    const UniqueHandle closer(token);
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> user(size);
+    if (size == 0 || !::GetTokenInformation(token, TokenUser, user.data(), size, &size))
+        return {};
+    return user;
+}
+
+// The file name of the program a process runs, without its folder, or nothing.
+QString ProgramFileName(HANDLE process) {
+    std::vector<wchar_t> path(32768);
+    auto size = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process, 0, path.data(), &size))
+        return {};
+    return QFileInfo(QString::fromWCharArray(path.data(), static_cast<qsizetype>(size))).fileName();
+}
+
+// Whether a process runs as this user, from a program file of this program's name (a
+// renamed copy finds copies of its own name).
+bool IsOwnCopy(DWORD processId) {
+    const UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process)
+        return false;
+    const std::vector<BYTE> theirs = ProcessUser(process.get());
+    const std::vector<BYTE> ours = ProcessUser(::GetCurrentProcess());
+    if (theirs.empty() || ours.empty() ||
+        !::EqualSid(reinterpret_cast<const TOKEN_USER*>(theirs.data())->User.Sid,
+                    reinterpret_cast<const TOKEN_USER*>(ours.data())->User.Sid))
+        return false;
+    const QString name = ProgramFileName(process.get());
+    return !name.isEmpty() &&
+           name.compare(ProgramFileName(::GetCurrentProcess()), Qt::CaseInsensitive) == 0;
+}
 
 } // namespace
 
@@ -139,12 +186,16 @@ SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) 
     running.connectToServer(QString::fromStdString(address_));
     if (running.waitForConnected(1000)) {
         lock.Release();
-        // The running copy may bring its window to the front: this start has the user's
-        // attention and passes it on.
+        // Whoever serves the pipe hears nothing from this start unless it is the user's own
+        // Quelvar; this copy then runs on its own and leaves the name alone.
         ULONG server = 0;
         if (!::GetNamedPipeServerProcessId(reinterpret_cast<HANDLE>(running.socketDescriptor()),
                                            &server) ||
-            !::AllowSetForegroundWindow(server))
+            !IsOwnCopy(server))
+            return Start::Foreign;
+        // The running copy may bring its window to the front: this start has the user's
+        // attention and passes it on.
+        if (!::AllowSetForegroundWindow(server))
             ::AllowSetForegroundWindow(ASFW_ANY);
         const std::string request = ShowRequest(activationToken);
         running.write(request.data(), static_cast<qint64>(request.size()));

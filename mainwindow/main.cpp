@@ -1,21 +1,21 @@
 // Program start: the command line, or the application with the main window, the about
 // box and the message loop.
 #include "build_info.h"
-#include "mainwindow/Unit1.h"
-#include "mainwindow/command_line.h"
+#include "desktop/display.h"
+#include "desktop/font_configuration.h"
 #include "desktop/notification.h"
+#include "desktop/qt_services.h"
 #include "desktop/session_bus.h"
 #include "desktop/single_instance.h"
+#include "mainwindow/Unit1.h"
+#include "mainwindow/command_line.h"
 #include "os/config_home.h"
 #include "os/console.h"
 #include "os/environment.h"
-#include "desktop/display.h"
-#include "desktop/font_configuration.h"
-#include "widgets/guard.h"
 #include "os/process.h"
-#include "desktop/qt_services.h"
 #include "resources/pictures.h"
 #include "settings/settings.h"
+#include "widgets/guard.h"
 #include "window_titles.h"
 
 #include <QApplication>
@@ -125,6 +125,11 @@ int main(int argc, char** argv) {
         ReportError(message);
         return 1;
     }
+    case SingleInstance::Start::Foreign:
+        // Only on the terminal: the window opens as always.
+        WriteAll(stderr, "Ein anderes Programm belegt den Namen, unter dem Quelvar eine "
+                         "laufende Kopie findet; diese Kopie startet für sich.\n");
+        break;
     case SingleInstance::Start::First:
     case SingleInstance::Start::Alone:
         break;
