@@ -62,22 +62,23 @@ int Squat() {
     Say("listening");
     // One instance, served again after each connection: the name never goes away.
     for (;;) {
-        if (!::ConnectNamedPipe(pipe, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED)
-            continue;
-        Say("connected");
-        std::string line;
-        char c = 0;
-        DWORD got = 0;
-        while (line.size() < 512 && ::ReadFile(pipe, &c, 1, &got, nullptr) && got == 1) {
-            if (c != '\n') {
-                line += c;
-                continue;
+        // A client that came and went before it was taken (ERROR_NO_DATA) is let go too.
+        if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+            Say("connected");
+            std::string line;
+            char c = 0;
+            DWORD got = 0;
+            while (line.size() < 512 && ::ReadFile(pipe, &c, 1, &got, nullptr) && got == 1) {
+                if (c != '\n') {
+                    line += c;
+                    continue;
+                }
+                Say("request " + line);
+                DWORD written = 0;
+                ::WriteFile(pipe, "ok\n", 3, &written, nullptr);
+                ::FlushFileBuffers(pipe);
+                break;
             }
-            Say("request " + line);
-            DWORD written = 0;
-            ::WriteFile(pipe, "ok\n", 3, &written, nullptr);
-            ::FlushFileBuffers(pipe);
-            break;
         }
         ::DisconnectNamedPipe(pipe);
     }
