@@ -39,9 +39,9 @@ void ExpectIndexAgrees(const quelvar::HiveData& hive, const quelvar::HiveIndex& 
         std::string other = path;
         for (char& c : other)
             c = static_cast<char>(c ^ 0x20);
-        if (index.HasKey(other) != (quelvar::FindKey(hive, other) != nullptr))
+        if (index.HasKey(other) != quelvar::HasTree(hive, other))
             Abort("index and tree differ on a probe key", input);
-        if (index.HasKey(path + "\\x") != (quelvar::FindKey(hive, path + "\\x") != nullptr))
+        if (index.HasKey(path + "\\x") != quelvar::HasTree(hive, path + "\\x"))
             Abort("index and tree differ on a key below", input);
         for (const auto& [name, value] : key.values) {
             anyValue = true;

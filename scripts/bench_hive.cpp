@@ -7,6 +7,10 @@
 //   bench_hive --seed-large <file> <keys>
 //                                   the same, in a settings file that also holds <keys> keys
 //                                   of other programs (one value each)
+//   bench_hive --save-scaling <folder>
+//                                   times a save (WriteLeft) in settings files of 1 to 8 MiB:
+//                                   one key ever deeper, and ever more keys whose parents
+//                                   have no sections; prints the time per MiB of each
 //   bench_hive --parse <file> [rounds]
 //                                   times the parser alone on the file's text, <rounds> (50)
 //                                   times after one warm-up, and prints its rate; then the
@@ -117,6 +121,51 @@ int TimeParser(const char* file, int rounds) {
     return 0;
 }
 
+// A settings file of about the size: one key as deep as fits, or as many keys as fit, each
+// below a parent of its own that has no section.
+quelvar::HiveData ScalingHive(bool deep, std::size_t bytes) {
+    quelvar::HiveData data;
+    if (deep) {
+        std::string path = "Software\\Tief";
+        while (path.size() + 2 < bytes)
+            path += "\\k";
+        data.keys[path].values["Tief"] = {quelvar::kRegSz, std::string("unten\0", 6)};
+        return data;
+    }
+    // "[HKEY_CURRENT_USER\000000\x]" and a blank line: 30 bytes.
+    char name[16];
+    for (std::size_t k = 0; k < bytes / 30; ++k) {
+        std::snprintf(name, sizeof name, "%06zx\\x", k);
+        data.keys.try_emplace(data.keys.end(), name);
+    }
+    return data;
+}
+
+// Each file is made through the store; then the median of a few saves of one value in it.
+int TimeSaves(const std::filesystem::path& folder) {
+    for (const bool deep : {true, false}) {
+        for (std::size_t mib = 1; mib <= 8; mib *= 2) {
+            const std::filesystem::path file = folder / (std::to_string(mib) + ".reg");
+            HiveStore hive(file);
+            quelvar::HiveData data = ScalingHive(deep, mib << 20);
+            if (!hive.Modify([&](quelvar::HiveData& h) {
+                    h = std::move(data);
+                    return true;
+                }))
+                return 1;
+            const auto bytes = std::filesystem::file_size(file);
+            const Summary s = Summarize(
+                Time(5, [&](int i) { quelvar::WriteLeft(hive, "WertLeft", std::to_string(i)); }));
+            const double mibs = static_cast<double>(bytes) / (1 << 20);
+            std::printf("save kind=%s bytes=%ju median_us=%.1f us_per_mib=%.1f\n",
+                        deep ? "deep" : "sections", static_cast<std::uintmax_t>(bytes), s.median,
+                        s.median / mibs);
+            std::filesystem::remove(file);
+        }
+    }
+    return 0;
+}
+
 // A whole number from low to high given on the command line; none for anything else.
 std::optional<long> NumberInRange(const char* text, long low, long high) {
     char* end = nullptr;
@@ -146,6 +195,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (argc == 3 && std::string(argv[1]) == "--save-scaling")
+        return TimeSaves(argv[2]);
     if (argc == 4 && std::string(argv[1]) == "--seed-large") {
         quelvar::HiveData data;
         const std::optional<long> keys = NumberInRange(argv[3], 0, 10000000);
@@ -155,7 +206,7 @@ int main(int argc, char** argv) {
         }
         for (long k = 0; k < *keys; ++k) {
             const std::string path = "Software\\Viele\\Schluessel" + std::to_string(k);
-            quelvar::AddKeyWithParents(data, path);
+            quelvar::AddKey(data, path);
             data.keys[path].values["Wert"] = {quelvar::kRegSz, std::to_string(k) + '\0'};
         }
         HiveStore hive(argv[2]);

@@ -83,12 +83,8 @@ bool IsValidKeyPath(std::string_view path) {
     }
 }
 
-bool AddKeyWithParents(HiveData& hive, const std::string& path) {
-    bool added = false;
-    for (std::size_t at = path.find('\\'); at != std::string::npos; at = path.find('\\', at + 1))
-        added |= hive.keys.try_emplace(path.substr(0, at)).second;
-    added |= hive.keys.try_emplace(path).second;
-    return added;
+bool AddKey(HiveData& hive, const std::string& path) {
+    return !HasTree(hive, path) && hive.keys.try_emplace(path).second;
 }
 
 namespace {
@@ -354,14 +350,7 @@ public:
     void LinesEndInCrLf(bool crLf) { hive_.crLf = crLf; }
 
     void Section(std::string_view path, const char* /*lineStart*/, const char* /*bodyStart*/) {
-        // Sections mostly follow each other in order below the same parent: the parents
-        // are then there already, and the key goes in at the end.
-        const std::size_t cut = path.rfind('\\');
-        const std::string_view parent =
-            cut == std::string_view::npos ? std::string_view() : path.substr(0, cut);
-        if (!lastParent_ || !EqualNoCase(parent, *lastParent_))
-            AddKeyWithParents(hive_, std::string(path));
-        lastParent_ = parent;
+        // Sections mostly follow each other in order: the key then goes in at the end.
         current_ = &hive_.keys.try_emplace(hive_.keys.end(), std::string(path))->second;
     }
 
@@ -377,8 +366,6 @@ public:
 private:
     HiveData hive_;
     RegKey* current_ = nullptr;
-    // The parent of the section read last, a view into the text.
-    std::optional<std::string_view> lastParent_;
 };
 
 // Notes where each section stands; with a tree, builds that as well.
@@ -536,11 +523,42 @@ const RegValue* FindValue(const HiveData& hive, const std::string& path, const s
     return it == key->values.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// True when a key below the path has an entry: the keys below it sort together, from the
+// first one not before "path\" on.
+bool HasKeyBelow(const HiveData& hive, const std::string& path) {
+    const std::string below = path + '\\';
+    const auto first = hive.keys.lower_bound(below);
+    return first != hive.keys.end() && StartsWithNoCase(first->first, below);
+}
+
+// An entry that says nothing of its own: no values, and a key below it implies it.
+bool IsImplied(const HiveData& hive, const std::string& path, const RegKey& key) {
+    return key.values.empty() && HasKeyBelow(hive, path);
+}
+
+} // namespace
+
 bool HasTree(const HiveData& hive, const std::string& path) {
-    for (const auto& [key, values] : hive.keys)
-        if (IsSameOrBelow(key, path))
-            return true;
-    return false;
+    return hive.keys.contains(path) || HasKeyBelow(hive, path);
+}
+
+bool HiveData::operator==(const HiveData& other) const {
+    auto a = keys.begin();
+    auto b = other.keys.begin();
+    for (;;) {
+        while (a != keys.end() && IsImplied(*this, a->first, a->second))
+            ++a;
+        while (b != other.keys.end() && IsImplied(other, b->first, b->second))
+            ++b;
+        if (a == keys.end() || b == other.keys.end())
+            return a == keys.end() && b == other.keys.end();
+        if (a->first != b->first || a->second != b->second)
+            return false;
+        ++a;
+        ++b;
+    }
 }
 
 bool RemoveTree(HiveData& hive, const std::string& path) {
@@ -553,6 +571,9 @@ bool RemoveTree(HiveData& hive, const std::string& path) {
             ++it;
         }
     }
+    // The parent stays, also where only the removed key implied it.
+    if (const std::size_t cut = path.rfind('\\'); removed && cut != std::string::npos)
+        AddKey(hive, path.substr(0, cut));
     return removed;
 }
 
@@ -679,6 +700,8 @@ std::string SerializeHive(const HiveData& hive) {
     for (const auto& [path, key] : hive.keys) {
         if (!IsValidKeyPath(path) || HasLineBreak(path))
             throw std::invalid_argument("Schlüssel kann nicht gespeichert werden: " + path);
+        if (IsImplied(hive, path, key))
+            continue; // its section would repeat what a key below it says
         out += '[';
         out += kRoot;
         out += '\\';

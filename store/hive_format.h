@@ -40,18 +40,24 @@ struct NoCaseLess {
 };
 
 // One key: its values by name. Keys are stored by their full path below
-// HKEY_CURRENT_USER ("Software\Quelvar\Design"), every parent key present as well.
+// HKEY_CURRENT_USER ("Software\Quelvar\Design"). A key's parents exist with it without
+// entries of their own (as in the file, where a section implies its parents): storing each
+// parent by its full path would grow with the square of the depth.
 struct RegKey {
     std::map<std::string, RegValue, NoCaseLess> values;
     bool operator==(const RegKey&) const = default;
 };
 
 struct HiveData {
+    // The keys with a section or an entry of their own; see HasTree for whether a key is
+    // there.
     std::map<std::string, RegKey, NoCaseLess> keys;
     // The file's lines end in CR LF (as a Windows program writes them); saved the same way.
     // How the file is written, not part of its content.
     bool crLf = false;
-    bool operator==(const HiveData& other) const { return keys == other.keys; }
+    // The same keys and values: an entry without values for a key that a key below it
+    // implies anyway makes no difference.
+    bool operator==(const HiveData& other) const;
 };
 
 // The file's text could not be read as a hive; the message names the line.
@@ -119,19 +125,23 @@ private:
 
 // Throws std::invalid_argument for a hive the format cannot hold: a name with a line
 // break, or a key path that is empty or has an empty part. Values read from a file keep
-// the form they were written in there; lines end as the hive's did.
+// the form they were written in there; lines end as the hive's did. Each key is written
+// once, and a key without values only when no key below it implies it: the text grows
+// with the hive, never with the square of a key's depth.
 std::string SerializeHive(const HiveData& hive);
 
 // A key path below HKEY_CURRENT_USER: not empty, no empty part (so no leading, trailing
 // or doubled backslash).
 bool IsValidKeyPath(std::string_view path);
-// Adds the key and all its missing parents; true when anything was added.
-bool AddKeyWithParents(HiveData& hive, const std::string& path);
+// Adds the key (and so its parents) unless it is there already; true when it was added.
+bool AddKey(HiveData& hive, const std::string& path);
+// The key's own entry; none for a key that has none (one only implied by a key below it).
 const RegKey* FindKey(const HiveData& hive, const std::string& path);
 const RegValue* FindValue(const HiveData& hive, const std::string& path, const std::string& name);
-// True when the key or anything below it is there.
+// True when the key or anything below it is there: whether the key exists.
 bool HasTree(const HiveData& hive, const std::string& path);
-// Removes the key and everything below it; true when anything was removed.
+// Removes the key and everything below it, never its parent; true when anything was
+// removed.
 bool RemoveTree(HiveData& hive, const std::string& path);
 
 } // namespace quelvar

@@ -340,6 +340,9 @@ bool HiveStore::Save(HiveData&& hive) {
     } catch (const std::exception&) {
         return false; // a name the file cannot hold
     }
+    // A file the next read would refuse loses every setting: the old one stays instead.
+    if (text.size() > kMaxFileBytes)
+        return false;
     ReplaceOptions options;
     options.mode = 0600;
     options.keepExistingMode = true;

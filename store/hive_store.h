@@ -67,8 +67,8 @@ public:
     // is true). Creates the folder when needed. A settings file that is a symbolic link
     // stays one: the file it leads to is replaced, in its own folder. A file the user may
     // not write (mode 0400) is left as it is. Returns false when the file could not be
-    // locked within the wait, read or written; never throws for that (exceptions of the
-    // change itself pass through).
+    // locked within the wait, read or written, or when the saved text would be larger than
+    // kMaxFileBytes; never throws for that (exceptions of the change itself pass through).
     bool Modify(const std::function<bool(HiveData&)>& change);
 
     // Removes the file, and its folder when that is then empty, if the hive holds no value

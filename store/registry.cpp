@@ -18,7 +18,7 @@ bool RegistryAccessor::OpenKey(const std::string& path, bool canCreate) {
     if (!store_.Current()->HasKey(path)) {
         if (!canCreate)
             return false;
-        if (!store_.Modify([&](HiveData& hive) { return AddKeyWithParents(hive, path); }))
+        if (!store_.Modify([&](HiveData& hive) { return AddKey(hive, path); }))
             return false;
     }
     openKey_ = path;
@@ -47,11 +47,10 @@ void RegistryAccessor::WriteString(const std::string& name, const std::string& t
     bool keyFound = false;
     const RegValue wanted {kRegSz, text + '\0'};
     const bool ok = store_.Modify([&](HiveData& hive) {
-        const auto key = hive.keys.find(*openKey_);
-        if (key == hive.keys.end())
+        if (!HasTree(hive, *openKey_))
             return false;
         keyFound = true;
-        RegValue& slot = key->second.values[name];
+        RegValue& slot = hive.keys[*openKey_].values[name];
         if (slot == wanted)
             return false;
         slot = wanted;

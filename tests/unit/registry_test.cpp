@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -207,10 +208,16 @@ struct Hive {
             return true;
         }));
     }
+    // Every key that is there, the parents a key implies as well.
     std::set<std::string> Keys() {
         std::set<std::string> keys;
-        for (const auto& entry : store.Load().keys)
-            keys.insert(entry.first);
+        for (const auto& entry : store.Load().keys) {
+            const std::string& path = entry.first;
+            for (std::size_t at = path.find('\\'); at != std::string::npos;
+                 at = path.find('\\', at + 1))
+                keys.insert(path.substr(0, at));
+            keys.insert(path);
+        }
         return keys;
     }
 };
@@ -240,7 +247,7 @@ void ExpectIndexAgrees(const std::string& text, const std::vector<std::string>& 
     }
     EXPECT_EQ(index.HasValues(), anyValue);
     for (const std::string& path : keys) {
-        EXPECT_EQ(index.HasKey(path), quelvar::FindKey(tree, path) != nullptr) << path;
+        EXPECT_EQ(index.HasKey(path), quelvar::HasTree(tree, path)) << path;
         for (const std::string& name : names) {
             const RegValue* expected = quelvar::FindValue(tree, path, name);
             const auto found = index.Value(path, name);
@@ -271,11 +278,8 @@ TEST(HiveFormat, WritesEachKindOfValueInItsForm) {
     values["Kurz"] = {quelvar::kRegDword, "\x01\x02"s};
     hive.keys["Software\\Quelvar\\Leer"];
 
+    // The parents without values of their own get no sections: the keys below imply them.
     const std::string expected = R"(REGEDIT4
-
-[HKEY_CURRENT_USER\Software]
-
-[HKEY_CURRENT_USER\Software\Quelvar]
 
 [HKEY_CURRENT_USER\Software\Quelvar\Design]
 @="Standard"
@@ -860,6 +864,80 @@ TEST(HiveStore, FullDiskKeepsTheOldFile) {
     EXPECT_EQ(error, Msg(kSetDataError, "Nr"));
     EXPECT_EQ(ReadFile(h.file), before);
     EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
+    EXPECT_EQ(Names(h.dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// Deep keys and many keys whose parents have no sections: a save writes each key once, so
+// the file grows by the change only (never with the square of a key's depth) and stays
+// readable at the next start.
+TEST(HiveStore, ASaveGrowsByTheChangeOnly) {
+    const auto deepKey = [](int depth) {
+        std::string path = "Software\\Tief";
+        for (int level = 2; level < depth; ++level)
+            path += "\\k";
+        return path;
+    };
+    const auto sections = [](int count) {
+        std::string text;
+        char hex[8];
+        for (int k = 0; k < count; ++k) {
+            std::snprintf(hex, sizeof hex, "%05x", static_cast<unsigned>(k));
+            text += "[HKEY_CURRENT_USER\\"s + hex + "\\x]\n\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string key; // holds "Tief"="unten"
+        std::string others;
+    } cases[] = {
+        {"2000 Ebenen", deepKey(2000), ""},
+        {"4500 Ebenen", deepKey(4500), ""},
+        {"570000 Abschnitte", "Software\\Flach", sections(570000)},
+    };
+    const std::string change = "[HKEY_CURRENT_USER\\Software\\Quelvar\\Position\\Left]\n"
+                               "\"WertLeft\"=\"200\"\n\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hive h;
+        const std::string text =
+            "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + c.key + "]\n\"Tief\"=\"unten\"\n\n" + c.others;
+        ASSERT_LE(text.size(), HiveStore::kMaxFileBytes);
+        WriteFile(h.file, text);
+        ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Position\\Left", true));
+        h.registry.WriteString("WertLeft", "200");
+        const std::string saved = ReadFile(h.file);
+        EXPECT_LE(saved.size(), text.size() + change.size());
+        EXPECT_NE(saved.find(change), std::string::npos);
+
+        HiveStore again(h.file, [](const fs::path& p, const std::string&) {
+            ADD_FAILURE() << "moved aside: " << p;
+        });
+        RegistryAccessor registry(again);
+        ASSERT_TRUE(registry.OpenKey(c.key, false));
+        EXPECT_EQ(registry.ReadString("Tief"), "unten");
+        // A parent that only the deep key names is there all the same.
+        EXPECT_TRUE(registry.OpenKey("Software", false));
+    }
+}
+
+// A save whose text the next start would refuse as too large fails as a full disk does: the
+// write error, and the old file keeps its bytes.
+TEST(HiveStore, ASaveOverTheReadLimitIsRefused) {
+    Hive h;
+    const std::string head = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Andere]\n\"Viel\"=\"";
+    const std::string tail = "\"\n\n";
+    // The program's own form, 4 bytes short of the limit: read, and saved as it stands.
+    const std::string text =
+        head + std::string(HiveStore::kMaxFileBytes - 4 - head.size() - tail.size(), 'x') + tail;
+    WriteFile(h.file, text);
+    const ino_t inode = Inode(h.file);
+    ASSERT_TRUE(h.registry.OpenKey("Software\\Andere", false));
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "1"); }), Msg(kSetDataError, "Nr"));
+    EXPECT_TRUE(ReadFile(h.file) == text); // not printed: 16 MiB
+    EXPECT_EQ(Inode(h.file), inode);
+    EXPECT_FALSE(h.registry.ValueExists("Nr"));
+    EXPECT_EQ(h.registry.ReadString("Viel").size(), text.size() - head.size() - tail.size());
     EXPECT_EQ(Names(h.dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
