@@ -93,16 +93,25 @@ namespace {
     throw HiveParseError(line, reason);
 }
 
+// The character that ends the text's lines: CR in a text that has CRs and no LF at all (as
+// old Mac programs write), else LF (a CR before it then belongs to the line, and is a blank
+// at its end). So no text read with LF before changes its meaning.
+char LineEndOf(std::string_view text) {
+    return text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos
+               ? '\r'
+               : '\n';
+}
+
 // The text's lines, one after the other, as views into it; counts them.
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
+    LineReader(std::string_view text, char end) : text_(text), end_(end) {}
     bool AtEnd() const { return pos_ >= text_.size(); }
-    // The next line without its line feed (a CR before it stays).
+    // The next line without its line end (a CR before a LF stays).
     std::string_view Next() {
         const std::size_t rest = text_.size() - pos_;
         const char* begin = text_.data() + pos_;
-        const auto* feed = static_cast<const char*>(std::memchr(begin, '\n', rest));
+        const auto* feed = static_cast<const char*>(std::memchr(begin, end_, rest));
         const std::size_t length = feed ? static_cast<std::size_t>(feed - begin) : rest;
         pos_ += feed ? length + 1 : length;
         ++line_;
@@ -113,8 +122,11 @@ public:
     // Where the next line starts in the text.
     std::size_t Position() const { return pos_; }
 
+    char End() const { return end_; }
+
 private:
     std::string_view text_;
+    char end_;
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
 };
@@ -283,7 +295,7 @@ void ParseEntry(std::string_view line, LineReader& lines, ParsedEntry& entry,
 }
 
 // Checks the text line by line and hands each section and value to the sink:
-//   sink.LinesEndInCrLf(bool)                      after the header
+//   sink.LinesEnd(LineEnd)                         after the header
 //   sink.Section(path, line start, body start)     for each [HKEY_CURRENT_USER\path]
 //   sink.Value(ParsedEntry&)                       for each value; may take its strings
 //   sink.End(text end)                             after the last line
@@ -291,13 +303,16 @@ void ParseEntry(std::string_view line, LineReader& lines, ParsedEntry& entry,
 template <class Sink>
 class HiveParser {
 public:
-    HiveParser(std::string_view text, Sink& sink) : text_(text), lines_(text), sink_(sink) {}
+    HiveParser(std::string_view text, Sink& sink)
+        : text_(text), lines_(text, LineEndOf(text)), sink_(sink) {}
 
     void Run() {
         const std::string_view header = lines_.AtEnd() ? std::string_view() : lines_.Next();
         if (Trim(header) != kHeader)
             Fail(1, "Kopfzeile REGEDIT4 fehlt");
-        sink_.LinesEndInCrLf(header.ends_with('\r'));
+        sink_.LinesEnd(lines_.End() == '\r'     ? LineEnd::kCr
+                       : header.ends_with('\r') ? LineEnd::kCrLf
+                                                : LineEnd::kLf);
         bool inSection = false;
         while (!lines_.AtEnd()) {
             const std::string_view line = Trim(lines_.Next());
@@ -347,7 +362,7 @@ class TreeSink {
 public:
     static bool KeepsWrittenForm() { return true; }
 
-    void LinesEndInCrLf(bool crLf) { hive_.crLf = crLf; }
+    void LinesEnd(LineEnd end) { hive_.lineEnd = end; }
 
     void Section(std::string_view path, const char* /*lineStart*/, const char* /*bodyStart*/) {
         // Sections mostly follow each other in order: the key then goes in at the end.
@@ -377,9 +392,9 @@ public:
     IndexSink(std::string_view text, std::vector<HiveIndexSection>& sections, HiveData* tree)
         : text_(text), sections_(sections), tree_(tree) {}
 
-    void LinesEndInCrLf(bool crLf) {
+    void LinesEnd(LineEnd end) {
         if (tree_)
-            treeSink_.LinesEndInCrLf(crLf);
+            treeSink_.LinesEnd(end);
     }
 
     void Section(std::string_view path, const char* lineStart, const char* bodyStart) {
@@ -427,9 +442,10 @@ private:
     bool hasValues_ = false;
 };
 
-// True when the value's line as written still gives this name and value.
-bool WrittenFormHolds(const std::string& name, const RegValue& value) {
-    LineReader lines(value.writtenAs);
+// True when the value's line as written (its lines ending in lineEnd) still gives this name
+// and value.
+bool WrittenFormHolds(const std::string& name, const RegValue& value, char lineEnd) {
+    LineReader lines(value.writtenAs, lineEnd);
     try {
         // The parser sees the first line as trimmed, wherever it stands.
         const std::string_view first = Trim(lines.Next());
@@ -603,6 +619,7 @@ HiveIndex HiveIndex::Build(std::string text, HiveData* tree) {
     // Room for as many sections as the text could hold ("[HKEY_CURRENT_USER\\x]" and a line
     // feed each): only what is filled is ever touched, and nothing is copied as it grows.
     index.sections_.reserve(view.size() / (kRoot.size() + 5) + 1);
+    index.lineEnd_ = LineEndOf(view);
     IndexSink sink(index.text_, index.sections_, tree);
     HiveParser(view, sink).Run();
     index.hasValues_ = sink.HasValues();
@@ -640,7 +657,8 @@ std::optional<RegValue> HiveIndex::Value(std::string_view path, std::string_view
     for (auto it = LowerBound(path); it != sections_.end() && EqualNoCase(PathOf(*it), path);
          ++it) {
         // The text was checked when the index was built: no line here can fail.
-        LineReader lines(std::string_view(text_).substr(it->bodyAt, it->bodyEnd - it->bodyAt));
+        LineReader lines(std::string_view(text_).substr(it->bodyAt, it->bodyEnd - it->bodyAt),
+                         lineEnd_);
         while (!lines.AtEnd()) {
             const std::string_view line = Trim(lines.Next());
             if (line.empty() || line.front() == ';')
@@ -664,7 +682,7 @@ void AppendValue(std::string& out, const std::string& name, const RegValue& valu
                  std::string_view eol) {
     if (HasLineBreak(name))
         throw std::invalid_argument("Wertname kann nicht gespeichert werden: " + name);
-    if (!value.writtenAs.empty() && WrittenFormHolds(name, value)) {
+    if (!value.writtenAs.empty() && WrittenFormHolds(name, value, eol.back())) {
         out += value.writtenAs;
         out += eol;
         return;
@@ -693,7 +711,9 @@ void AppendValue(std::string& out, const std::string& name, const RegValue& valu
 } // namespace
 
 std::string SerializeHive(const HiveData& hive) {
-    const std::string_view eol = hive.crLf ? "\r\n" : "\n";
+    const std::string_view eol = hive.lineEnd == LineEnd::kCrLf ? "\r\n"
+                                 : hive.lineEnd == LineEnd::kCr ? "\r"
+                                                                : "\n";
     std::string out(kHeader);
     out += eol;
     out += eol;

@@ -48,13 +48,17 @@ struct RegKey {
     bool operator==(const RegKey&) const = default;
 };
 
+// How a file's lines end: LF, CR LF (as a Windows program writes them) or CR alone (as old
+// Mac programs do).
+enum class LineEnd { kLf, kCrLf, kCr };
+
 struct HiveData {
     // The keys with a section or an entry of their own; see HasTree for whether a key is
     // there.
     std::map<std::string, RegKey, NoCaseLess> keys;
-    // The file's lines end in CR LF (as a Windows program writes them); saved the same way.
-    // How the file is written, not part of its content.
-    bool crLf = false;
+    // How the file's lines end; saved the same way. How the file is written, not part of
+    // its content.
+    LineEnd lineEnd = LineEnd::kLf;
     // The same keys and values: an entry without values for a key that a key below it
     // implies anyway makes no difference.
     bool operator==(const HiveData& other) const;
@@ -77,7 +81,7 @@ private:
 // with "name"="text", "name"=dword:0000002a, "name"=hex:01,02, "name"=hex(N):... lines;
 // @ is the default value. Comments (;) and blank lines are allowed; long hex lines may be
 // continued with a trailing backslash. Keys outside HKEY_CURRENT_USER are an error.
-// Lines end in LF or CR LF. One pass over the text.
+// Lines end in LF or CR LF, or in CR alone in a text without any LF. One pass over the text.
 HiveData ParseHive(std::string_view text);
 
 // Where one section of a hive's text stands in it: its key path, and the lines after its
@@ -118,6 +122,8 @@ private:
     std::vector<Section>::const_iterator LowerBound(std::string_view path) const;
 
     std::string text_;
+    // The character that ends the text's lines.
+    char lineEnd_ = '\n';
     // Sorted by path without regard to case; sections of one key in the order of the text.
     std::vector<Section> sections_;
     bool hasValues_ = false;

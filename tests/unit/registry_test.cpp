@@ -421,6 +421,8 @@ TEST(HiveFormat, ParseErrorsNameTheLine) {
         {"Fortsetzung fehlt", head + "\"a\"=hex:01,\\\n", 4},
         {"CRLF nach gültigen Zeilen",
          "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n\"a\"=\"b\"\r\n\"c\"=hex:zz\r\n", 5},
+        {"CR nach gültigen Zeilen",
+         "REGEDIT4\r\r[HKEY_CURRENT_USER\\A]\r\"a\"=\"b\"\r\"c\"=hex:zz\r", 5},
     };
     // The tree and the lookup index refuse the same texts alike.
     const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
@@ -560,29 +562,63 @@ TEST(HiveFormat, OtherProgramsValuesKeepTheirForm) {
     EXPECT_NE(quelvar::SerializeHive(hive).find("\n\"Abstand\"=\"y\"\n"), std::string::npos);
 }
 
-// A file with CR LF line ends (as Windows programs write them) keeps them, every line.
-TEST(HiveFormat, CrLfLineEndsStayCrLf) {
-    const std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Andere]\r\n"
-                             "\"Bytes\"=hex:01,\\\r\n  02\r\n\"Name\"=\"Wert\"\r\n";
-    HiveData hive = quelvar::ParseHive(text);
-    EXPECT_TRUE(hive.crLf);
-    auto& values = hive.keys["Software\\Quelvar"].values;
-    values["Lang"] = {quelvar::kRegBinary, std::string(60, 'x')}; // wrapped over lines
-    values["Nr"] = {quelvar::kRegSz, "3\0"s};
-    const std::string saved = quelvar::SerializeHive(hive);
-    std::size_t lineEnds = 0;
-    for (std::size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i] != '\n')
+// The text with every LF replaced by the line end.
+std::string WithLineEnds(std::string text, const std::string& eol) {
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? eol : std::string(1, c);
+    return out;
+}
+
+// True when every line of the text ends in eol: no CR or LF stands anywhere else.
+bool EveryLineEndsIn(const std::string& text, const std::string& eol) {
+    std::string rest;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, eol.size(), eol) == 0) {
+            i += eol.size();
             continue;
-        ++lineEnds;
-        ASSERT_TRUE(i > 0 && saved[i - 1] == '\r') << "a bare LF at byte " << i << ":\n" << saved;
+        }
+        rest += text[i++];
     }
-    EXPECT_GT(lineEnds, 10u);
-    EXPECT_TRUE(saved.starts_with("REGEDIT4\r\n\r\n")) << saved;
-    EXPECT_NE(saved.find("\r\n\"Bytes\"=hex:01,\\\r\n  02\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(quelvar::ParseHive(saved), hive);
+    return rest.find_first_of("\r\n") == std::string::npos;
+}
+
+// A file with CR LF line ends (as Windows programs write them) or CR alone (as old Mac
+// programs write them) is read and keeps them, every line.
+TEST(HiveFormat, CrLfAndCrLineEndsAreReadAndKept) {
+    const struct {
+        std::string eol;
+        quelvar::LineEnd kind;
+    } cases[] = {{"\r\n", quelvar::LineEnd::kCrLf}, {"\r", quelvar::LineEnd::kCr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eol == "\r" ? "CR" : "CR LF");
+        const std::string text =
+            WithLineEnds("REGEDIT4\n\n; Kommentar\n[HKEY_CURRENT_USER\\Software\\Andere]\n"
+                         "\"Bytes\"=hex:01,\\\n  02\n\"Name\"=\"Wert\"\n\"Zahl\"=dword:2a\n",
+                         c.eol);
+        HiveData hive = quelvar::ParseHive(text);
+        EXPECT_EQ(hive.lineEnd, c.kind);
+        HiveData expected;
+        auto& read = expected.keys["Software\\Andere"].values;
+        read["Bytes"] = {quelvar::kRegBinary, "\x01\x02"s};
+        read["Name"] = {quelvar::kRegSz, "Wert\0"s};
+        read["Zahl"] = {quelvar::kRegDword, "\x2a\0\0\0"s};
+        EXPECT_EQ(hive, expected);
+        ExpectIndexAgrees(text, {"Software", "Software\\Andere\\X"}, {"Bytes", "Fehlt"}, "index");
+
+        auto& values = hive.keys["Software\\Quelvar"].values;
+        values["Lang"] = {quelvar::kRegBinary, std::string(60, 'x')}; // wrapped over lines
+        values["Nr"] = {quelvar::kRegSz, "3\0"s};
+        const std::string saved = quelvar::SerializeHive(hive);
+        EXPECT_TRUE(EveryLineEndsIn(saved, c.eol)) << saved;
+        EXPECT_TRUE(saved.starts_with("REGEDIT4" + c.eol + c.eol)) << saved;
+        EXPECT_NE(saved.find(WithLineEnds("\n\"Bytes\"=hex:01,\\\n  02\n", c.eol)),
+                  std::string::npos)
+            << saved;
+        EXPECT_EQ(quelvar::ParseHive(saved), hive);
+    }
     // A file with LF line ends keeps those.
-    EXPECT_FALSE(quelvar::ParseHive("REGEDIT4\n\n").crLf);
+    EXPECT_EQ(quelvar::ParseHive("REGEDIT4\n\n").lineEnd, quelvar::LineEnd::kLf);
     EXPECT_EQ(quelvar::SerializeHive(quelvar::ParseHive("REGEDIT4\n\n")), "REGEDIT4\n\n");
 }
 
@@ -812,20 +848,25 @@ TEST(HiveStore, DamagedFileNeverReplacesAnEarlierOne) {
 // A settings file that a Windows program wrote (CR LF, Latin-1 text) keeps its bytes when
 // the program saves a value of its own in it.
 TEST(HiveStore, ASaveKeepsWhatAnotherProgramWrote) {
-    Hive h;
-    const std::string other = "[HKEY_CURRENT_USER\\Software\\Andere]\r\n"
-                              "\"Stadt\"=\"M\xfcnchen\"\r\n"
-                              "\"Zahl\"=dword:7\r\n";
-    WriteFile(h.file, "REGEDIT4\r\n\r\n" + other);
-    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", true));
-    h.registry.WriteString("Nr", "2");
-    const std::string saved = ReadFile(h.file);
-    EXPECT_NE(saved.find("\r\n" + other), std::string::npos) << saved;
-    EXPECT_NE(saved.find("\r\n\"Nr\"=\"2\"\r\n"), std::string::npos) << saved;
-    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'),
-              std::count(saved.begin(), saved.end(), '\r'))
-        << saved;
-    EXPECT_EQ(h.registry.ReadString("Nr"), "2");
+    for (const std::string eol : {"\r\n", "\r"}) {
+        SCOPED_TRACE(eol == "\r" ? "CR" : "CR LF");
+        Hive h;
+        const std::string other = WithLineEnds("[HKEY_CURRENT_USER\\Software\\Andere]\n"
+                                               "\"Stadt\"=\"M\xfcnchen\"\n"
+                                               "\"Zahl\"=dword:7\n",
+                                               eol);
+        WriteFile(h.file, "REGEDIT4" + eol + eol + other);
+        ASSERT_TRUE(h.registry.OpenKey("Software\\Andere", false));
+        EXPECT_EQ(h.registry.ReadString("Stadt"), "M\xfcnchen");
+        ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", true));
+        h.registry.WriteString("Nr", "2");
+        const std::string saved = ReadFile(h.file);
+        EXPECT_NE(saved.find(eol + other), std::string::npos) << saved;
+        EXPECT_NE(saved.find(eol + "\"Nr\"=\"2\"" + eol), std::string::npos) << saved;
+        EXPECT_TRUE(EveryLineEndsIn(saved, eol)) << saved;
+        EXPECT_EQ(h.registry.ReadString("Nr"), "2");
+        EXPECT_TRUE(h.damaged.empty());
+    }
 }
 
 // The folder cannot be made: a regular file stands where it should be.
