@@ -43,10 +43,28 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+namespace {
+
+// A stored text may be megabytes long, and an error box that lays all of it out takes many
+// seconds: the message quotes its start only.
+constexpr std::size_t kQuotedBytes = 100;
+
+std::string Quoted(const std::string& text) {
+    if (text.size() <= kQuotedBytes)
+        return text;
+    std::size_t cut = kQuotedBytes;
+    // Never inside a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut) + "…";
+}
+
+} // namespace
+
 std::int32_t StrToInt(const std::string& text) {
     const auto value = TryStrToInt(text);
     if (!value)
-        throw Error(FormatMessage("'%s' ist kein gültiger Integerwert", text));
+        throw Error(FormatMessage("'%s' ist kein gültiger Integerwert", Quoted(text)));
     return *value;
 }
 

@@ -11,7 +11,8 @@ namespace quelvar {
 // nothing may follow the digits and the number must lie in the 32-bit signed range.
 std::optional<std::int32_t> TryStrToInt(std::string_view text);
 
-// As above; throws Error "'<text>' ist kein gültiger Integerwert" for any other text.
+// As above; throws Error "'<text>' ist kein gültiger Integerwert" for any other text (a
+// text of more than 100 bytes quoted by its first ones and "…").
 std::int32_t StrToInt(const std::string& text);
 
 } // namespace quelvar

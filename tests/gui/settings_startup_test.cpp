@@ -90,6 +90,17 @@ TEST_F(SettingsStartup, BothTextsBadQuotesTheTopText) {
     EXPECT_EQ(errors[0], "'12 ' ist kein gültiger Integerwert.");
 }
 
+// A stored text of megabytes: the box quotes its start, so it can be drawn at once.
+TEST_F(SettingsStartup, AHugeStoredTextIsQuotedByItsStart) {
+    Store(kPositionLeftKey, "WertLeft", std::string(4000000, '7'));
+    Store(kPositionTopKey, "WertTop", "5");
+    TForm1& f = Start();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "'" + std::string(100, '7') + "…' ist kein gültiger Integerwert.");
+    EXPECT_FALSE(f.CenterOnShow());
+    EXPECT_EQ(f.OuterPosition(), QPoint(663, 116)); // the layout's place
+}
+
 TEST_F(SettingsStartup, AStoredNumberTypeIsATypeErrorWithoutAFullStop) {
     ASSERT_TRUE(hive.Modify([](HiveData& data) {
         data.keys["Software"];

@@ -92,11 +92,19 @@ TEST(StrToInt, ErrorNamesTheText) {
         {"", "'' ist kein g\xc3\xbcltiger Integerwert"},
         {" 12 ", "' 12 ' ist kein g\xc3\xbcltiger Integerwert"},
         {"%s", "'%s' ist kein g\xc3\xbcltiger Integerwert"},
+        // A long text is quoted by its first 100 bytes, never by a part of a character.
+        {std::string(100, '9'),
+         "'" + std::string(100, '9') + "' ist kein g\xc3\xbcltiger Integerwert"},
+        {std::string(4000000, '7'),
+         "'" + std::string(100, '7') + "\xe2\x80\xa6' ist kein g\xc3\xbcltiger Integerwert"},
+        {std::string(99, 'a') + "\xc3\xbc"
+                                "b",
+         "'" + std::string(99, 'a') + "\xe2\x80\xa6' ist kein g\xc3\xbcltiger Integerwert"},
     };
     for (const Case& c : cases) {
         try {
             StrToInt(c.text);
-            ADD_FAILURE() << "no error for '" << c.text << "'";
+            ADD_FAILURE() << "no error for '" << c.text.substr(0, 200) << "'";
         } catch (const quelvar::Error& error) {
             EXPECT_EQ(std::string(error.what()), c.message);
             // Ends in a letter, so the error box adds a full stop.
