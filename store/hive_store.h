@@ -39,6 +39,8 @@ public:
 
     // Far above any real settings file (a few hundred bytes); a larger one is left alone.
     static constexpr std::size_t kMaxFileBytes = std::size_t {16} << 20;
+    // So no value read from the file passes the store's bound (settings_store.h).
+    static_assert(kMaxFileBytes <= kMaxValueBytes);
     // How long a lock that another process holds is waited for; a save takes milliseconds.
     static constexpr std::chrono::milliseconds kLockWait {3000};
 

@@ -60,6 +60,9 @@ std::string WindowsRegistry::ReadString(const std::string& name) {
         return {};
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         throw Error(FormatMessage("Ungültiger Datentyp für '%s'", name));
+    if (size > kMaxValueBytes)
+        throw Error(
+            FormatMessage("Der Wert '%s' ist größer als 16 MiB und wird nicht gelesen", name));
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = size;
     if (::RegQueryValueExW(static_cast<HKEY>(key_), wideName.c_str(), nullptr, &type,

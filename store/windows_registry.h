@@ -23,7 +23,9 @@ public:
     // compare without regard to case, as the registry does.
     bool ValueExists(const std::string& name);
     // Empty for a missing value or one without data; the text up to its first NUL for
-    // REG_SZ and REG_EXPAND_SZ; any other type throws Error "Ungültiger Datentyp für '%s'".
+    // REG_SZ and REG_EXPAND_SZ; any other type throws Error "Ungültiger Datentyp für '%s'",
+    // data of more than kMaxValueBytes Error "Der Wert '%s' ist größer als 16 MiB und wird
+    // nicht gelesen" (without loading it).
     std::string ReadString(const std::string& name);
     // Stores the text as REG_SZ. Throws Error "Fehler beim Setzen der Daten für '%s'".
     void WriteString(const std::string& name, const std::string& text);

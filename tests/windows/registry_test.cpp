@@ -91,6 +91,36 @@ TEST_F(RegistryTest, OnlyTextsAreReadAsText) {
         << "a value without data is empty, whatever its type";
 }
 
+// A text of 10 million characters (20 MB): refused by its size before its data is read, as
+// start-up reads it as well; a text just within the bound is read whole.
+TEST_F(RegistryTest, AHugeTextIsRefusedUnread) {
+    const std::wstring huge(10000000, L'7');
+    SetRaw(kKey, L"WertLeft", REG_SZ, huge.c_str(),
+           static_cast<DWORD>((huge.size() + 1) * sizeof(wchar_t)));
+    const std::wstring within(kMaxValueBytes / sizeof(wchar_t) - 1, L'7');
+    SetRaw(kKey, L"WertTop", REG_SZ, within.c_str(), static_cast<DWORD>(kMaxValueBytes));
+    const std::string refused = "Der Wert 'WertLeft' ist größer als 16 MiB und wird nicht gelesen";
+
+    WindowsRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(kKey, false));
+    EXPECT_TRUE(registry.ValueExists("WertLeft"));
+    try {
+        registry.ReadString("WertLeft");
+        ADD_FAILURE() << "a text of 20 MB was read";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), refused);
+        EXPECT_EQ(ErrorBoxText(e.what()), refused + ".");
+    }
+    EXPECT_EQ(registry.ReadString("WertTop"), std::string(within.size(), '7'));
+    RegistrySettings settings;
+    try {
+        settings.ReadString(kKey, "WertLeft");
+        ADD_FAILURE() << "the store read a text of 20 MB";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.what(), refused);
+    }
+}
+
 TEST_F(RegistryTest, AFailedWriteSaysSoInGerman) {
     WindowsRegistry registry;
     try {
