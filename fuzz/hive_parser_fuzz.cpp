@@ -65,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hive = quelvar::ParseHive(input);
     } catch (const quelvar::HiveParseError& error) {
         // Refused input is fine; the message must name a line within the text.
+        // Lines end in LF, or in CR in a text without any LF.
+        const char end = input.find('\n') == std::string_view::npos ? '\r' : '\n';
         std::size_t lines = 1;
         for (char c : input)
-            lines += c == '\n';
+            lines += c == end;
         if (error.Line() == 0 || error.Line() > lines)
             Abort("parse error names a line outside the text", error.what());
         if (indexRefusal != error.Line())
