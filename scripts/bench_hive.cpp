@@ -133,7 +133,7 @@ quelvar::HiveData ScalingHive(bool deep, std::size_t bytes) {
         return data;
     }
     // "[HKEY_CURRENT_USER\000000\x]" and a blank line: 30 bytes.
-    char name[16];
+    char name[24];
     for (std::size_t k = 0; k < bytes / 30; ++k) {
         std::snprintf(name, sizeof name, "%06zx\\x", k);
         data.keys.try_emplace(data.keys.end(), name);

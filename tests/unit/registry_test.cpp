@@ -920,7 +920,7 @@ TEST(HiveStore, ASaveGrowsByTheChangeOnly) {
     };
     const auto sections = [](int count) {
         std::string text;
-        char hex[8];
+        char hex[16];
         for (int k = 0; k < count; ++k) {
             std::snprintf(hex, sizeof hex, "%05x", static_cast<unsigned>(k));
             text += "[HKEY_CURRENT_USER\\"s + hex + "\\x]\n\n";
