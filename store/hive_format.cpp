@@ -122,6 +122,7 @@ public:
     // Where the next line starts in the text.
     std::size_t Position() const { return pos_; }
 
+    // The character the lines end in.
     char End() const { return end_; }
 
 private:
