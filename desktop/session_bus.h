@@ -7,24 +7,24 @@
 // own, started first thing, so that a bus that answers costs the start nothing.
 #include <chrono>
 #include <memory>
-#include <string>
-
-class QObject;
 
 namespace quelvar {
 
 class SessionBusCheck {
 public:
     // Starts looking at the bus that DBUS_SESSION_BUS_ADDRESS names (or the usual one in
-    // XDG_RUNTIME_DIR).
-    SessionBusCheck();
+    // XDG_RUNTIME_DIR), for `patience` at most: then the look ends by itself.
+    explicit SessionBusCheck(std::chrono::milliseconds patience);
+    // Ends the look at once, if it still goes on, and waits for its thread: no look
+    // outlives the check.
     ~SessionBusCheck();
     SessionBusCheck(const SessionBusCheck&) = delete;
     SessionBusCheck& operator=(const SessionBusCheck&) = delete;
 
-    // False when the bus took the connection and has not answered by `deadline`; true
-    // when it answered, refused, or there is none (the toolkit then gives up by itself).
-    bool AnswersBy(std::chrono::steady_clock::time_point deadline) const;
+    // Waits for the look. False when the bus took the connection and did not finish its
+    // first answer within the patience; true when it answered, refused, or there is none
+    // (the toolkit then gives up by itself).
+    bool Answers() const;
 
     struct State;
 
@@ -34,25 +34,10 @@ private:
 
 // While the session bus hangs, the toolkit is shown none until `RestoreSessionBus` (after
 // the first frame), so that the window appears; programs started later (the browser) get
-// the real one. The toolkit's accessibility bridge then goes to the accessibility bus
-// directly, when the desktop announces one (on the X root window) that is the user's own and
-// answers; otherwise it gives up for this run: it never asks the session bus again.
+// the real one. The toolkit's accessibility bridge asks the session bus for the
+// accessibility bus once, while the first controls are built, and never again: screen
+// readers do not reach the window in such a run.
 void AvoidHangingSessionBus();
 void RestoreSessionBus();
-
-// Once the first frame is drawn, after RestoreSessionBus. When the session bus hung at the
-// start and no accessibility bus could be taken instead, the toolkit's accessibility bridge
-// has none. A thread of its own then looks at the session bus, every second for a minute
-// and every ten seconds after, and once the bus answers asks it for the accessibility bus
-// as the toolkit would have (whether a screen reader wants it, and where the bus is); the
-// bridge then goes there and a screen reader finds the window after all. Nothing otherwise.
-// The look ends with `owner`.
-void FollowAccessibilityWhenBusAnswers(QObject* owner);
-
-// Whether a bus address names the user's own bus as far as can be seen: one Unix socket
-// at a path, the user's, with no link on the way and in folders that only the user or
-// root can change (or that are sticky). A bus announced where others can write (a shared
-// X server) is trusted only so.
-bool IsOwnBusAddress(const std::string& address);
 
 } // namespace quelvar

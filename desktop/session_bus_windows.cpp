@@ -5,15 +5,14 @@ namespace quelvar {
 
 struct SessionBusCheck::State {};
 
-SessionBusCheck::SessionBusCheck() = default;
+SessionBusCheck::SessionBusCheck(std::chrono::milliseconds) {}
 SessionBusCheck::~SessionBusCheck() = default;
 
-bool SessionBusCheck::AnswersBy(std::chrono::steady_clock::time_point) const { return true; }
+bool SessionBusCheck::Answers() const {
+    return true;
+}
 
 void AvoidHangingSessionBus() {}
 void RestoreSessionBus() {}
-void FollowAccessibilityWhenBusAnswers(QObject*) {}
-
-bool IsOwnBusAddress(const std::string&) { return false; }
 
 } // namespace quelvar

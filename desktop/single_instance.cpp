@@ -2,6 +2,7 @@
 // display's name part, and how the running copy shows its window. The address and the
 // transport are the system's own (single_instance_posix.cpp, single_instance_windows.cpp).
 #include "desktop/single_instance.h"
+#include "desktop/environment_change.h"
 #include "desktop/placement.h"
 
 #include <QApplication>
@@ -71,8 +72,7 @@ SingleInstance::SingleInstance(QObject* parent)
     : SingleInstance(DefaultAddress(), Limits{}, parent) {}
 
 SingleInstance::SingleInstance(std::string address, Limits limits, QObject* parent)
-    : QObject(parent), address_(std::move(address)), limits_(limits),
-      server_(NewServer(*this)) {}
+    : QObject(parent), address_(std::move(address)), limits_(limits), server_(NewServer(*this)) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -156,9 +156,10 @@ void BringToFront(QWidget& window, const QString& activationToken) {
     window.show();
     window.raise();
     // On Wayland the compositor lets a window come to the front only with the token of the
-    // start that asked for it; the toolkit hands the token in its environment over.
+    // start that asked for it; the toolkit's Wayland plug-in takes the token only from its
+    // environment, one of the two changes of it made while the toolkit runs.
     if (!activationToken.isEmpty())
-        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+        SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", activationToken.toStdString());
     window.activateWindow();
     // Without a token a desktop may keep the window behind; then it is marked instead.
     if (activationToken.isEmpty())

@@ -2,6 +2,7 @@
 // box and the message loop.
 #include "build_info.h"
 #include "desktop/display.h"
+#include "desktop/environment_change.h"
 #include "desktop/font_configuration.h"
 #include "desktop/notification.h"
 #include "desktop/qt_services.h"
@@ -82,8 +83,7 @@ int main(int argc, char** argv) {
     if (request.action != CommandAction::Window)
         return RunCommandLine(request, argc, argv);
     // First thing: the look at the session bus goes on while the display is chosen.
-    const auto started = std::chrono::steady_clock::now();
-    const SessionBusCheck sessionBus;
+    const SessionBusCheck sessionBus(kSessionBusPatience);
     // X11 where DISPLAY is set, even under Wayland (through XWayland, where the window can
     // stand where it was closed); native Wayland with WAYLAND_DISPLAY alone or when
     // QT_QPA_PLATFORM=wayland asks for it. A platform that can't start is told in German.
@@ -93,13 +93,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", display.error.c_str());
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(display.platform));
+    SetEnvironmentBeforeToolkit("QT_QPA_PLATFORM", display.platform);
     // No part in session saving: the log-in start is the autostart entry, which the user
     // switches in the menu; a session that also restarted the program would start it twice.
-    qunsetenv("SESSION_MANAGER");
+    UnsetEnvironmentBeforeToolkit("SESSION_MANAGER");
     // The toolkit's accessibility bridge connects to the session bus, and waits for it,
     // while the first controls are built: a bus that hangs must not keep the window away.
-    if (!sessionBus.AnswersBy(started + kSessionBusPatience))
+    if (!sessionBus.Answers())
         AvoidHangingSessionBus();
 
     // The toolkit sees none of the options (a saved session's identifier is not its
@@ -178,11 +178,7 @@ int main(int argc, char** argv) {
     QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
                      Qt::QueuedConnection);
     // Programs started later (the browser) get the session bus as it was given.
-    // A bridge left without a bus at the start follows the session bus once it answers.
-    QObject::connect(&form, &TForm1::FirstPainted, &form, [&form] {
-        RestoreSessionBus();
-        FollowAccessibilityWhenBusAnswers(&form);
-    });
+    QObject::connect(&form, &TForm1::FirstPainted, &form, &RestoreSessionBus);
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,

@@ -3,7 +3,8 @@
 # build folder, so that a second run builds only what changed): lintian, with its
 # informational and pedantic tags, finds no error, no hardening gap and no reading of
 # dpkg's database in it (the rest is logged); it depends on what the program runs at run
-# time and recommends the Wayland plugin; it holds the program in /usr/bin, the desktop
+# time, each package once, and not on one toolkit version (qt6-base-abi, which only the
+# toolkit's private interface asks for), and recommends the Wayland plugin; it holds the program in /usr/bin, the desktop
 # entry naming /usr/bin/quelvar, icons, metadata, manual page and copyright file but no
 # list of installed files; the program unpacked from it starts with its window, and its
 # "Quelvar deinstallieren" says at once that the package manager removes it.
@@ -24,9 +25,12 @@ arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "quelvar_${version}_${arch}.deb" ] || fail "package named $(basename "$deb")"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6 qt6-base-abi qt6-qpa-plugins xdg-utils; do
+for library in libqt6widgets6 libjpeg62-turbo libpng16-16 libc6 qt6-qpa-plugins xdg-utils; do
     grep -qw "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
+! grep -qw qt6-base-abi <<<"$depends" || fail "Depends pins the toolkit's version: $depends"
+twice=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | sort | uniq -d)
+[ -z "$twice" ] || fail "Depends lists $twice more than once: $depends"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -qw qt6-wayland <<<"$recommends" || fail "Recommends lacks qt6-wayland: $recommends"
 
@@ -40,6 +44,9 @@ sed 's/^/    lintian: /' "$WORK/lintian.log" >&2
 
 root=$WORK/root
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+# The program uses none of the toolkit's private symbols, which tie it to one version.
+! objdump -T "$root/usr/bin/quelvar" | grep -q Qt_6_PRIVATE_API ||
+    fail "the program uses the toolkit's private interface: $(objdump -T "$root/usr/bin/quelvar" | grep Qt_6_PRIVATE_API | head -n 3)"
 for file in usr/bin/quelvar usr/share/applications/quelvar.desktop \
     usr/share/icons/hicolor/48x48/apps/quelvar.png usr/share/icons/hicolor/scalable/apps/quelvar.svg \
     usr/share/man/man1/quelvar.1.gz usr/share/doc/quelvar/copyright usr/share/doc/quelvar/changelog.gz; do

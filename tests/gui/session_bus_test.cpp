@@ -1,16 +1,23 @@
-// Which announced bus addresses are taken for the user's own: only a Unix socket at a path,
-// the user's, reached without links through folders nobody else can change.
+// The look at the session bus before the toolkit connects: which buses count as answering
+// within the patience, and that the look never outlives its check.
+#include "desktop/environment_change.h"
 #include "desktop/session_bus.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -18,22 +25,99 @@ namespace quelvar {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
-// A listening Unix socket at `path`, as a bus daemon leaves one.
-void MakeSocket(const fs::path& path) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    ASSERT_LT(text.size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, text.data(), text.size());
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
-    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    close(fd);
+// How a stand-in bus treats a connection.
+enum class Bus { Answers, Silent, OneByteThenStalls, HangsUp };
+
+// A listening Unix socket that treats each connection one way, until it ends.
+class FakeBus {
+public:
+    FakeBus(const fs::path& path, Bus kind) : kind_(kind) {
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        std::memcpy(address.sun_path, text.data(),
+                    std::min(text.size(), sizeof address.sun_path - 1));
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
+        EXPECT_EQ(bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(fd_, 8), 0);
+        // A silent bus takes the connection (the kernel does) and never reads it.
+        if (kind_ != Bus::Silent)
+            serve_ = std::thread([this] { Serve(); });
+    }
+    ~FakeBus() {
+        stop_ = true;
+        shutdown(fd_, SHUT_RDWR);
+        if (serve_.joinable())
+            serve_.join();
+        close(fd_);
+        if (held_ >= 0)
+            close(held_);
+    }
+    FakeBus(const FakeBus&) = delete;
+    FakeBus& operator=(const FakeBus&) = delete;
+
+private:
+    void Serve() {
+        const int client = accept(fd_, nullptr, nullptr);
+        if (client < 0 || stop_)
+            return;
+        char hello[64];
+        (void)!recv(client, hello, sizeof hello, 0);
+        switch (kind_) {
+        case Bus::Answers:
+            (void)!send(client, "OK 6d6e94909e190e0fd7154fa86b229e8f\r\n", 37, MSG_NOSIGNAL);
+            held_ = client;
+            break;
+        case Bus::OneByteThenStalls:
+            (void)!send(client, "O", 1, MSG_NOSIGNAL);
+            held_ = client;
+            break;
+        case Bus::HangsUp:
+        case Bus::Silent:
+            close(client);
+            break;
+        }
+    }
+    Bus kind_;
+    int fd_ = -1;
+    int held_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread serve_;
+};
+
+// Sets DBUS_SESSION_BUS_ADDRESS for one test (the tests run after the toolkit started, so
+// they set it themselves), and takes it back.
+class SessionBusAt {
+public:
+    explicit SessionBusAt(const std::string& address) {
+        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+            old_ = old;
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+    ~SessionBusAt() {
+        if (old_)
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", old_->c_str(), 1);
+        else
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    SessionBusAt(const SessionBusAt&) = delete;
+    SessionBusAt& operator=(const SessionBusAt&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+int ThreadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
 }
 
-class OwnBusAddress : public ::testing::Test {
+class SessionBusLook : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quelvar-bus-XXXXXX").string();
@@ -44,75 +128,67 @@ protected:
         std::error_code ignored;
         fs::remove_all(root_, ignored);
     }
-    // A folder below the temporary one with this mode and a socket "bus" in it.
-    fs::path Folder(const std::string& name, fs::perms mode) {
-        const fs::path folder = root_ / name;
-        fs::create_directories(folder);
-        MakeSocket(folder / "bus");
-        fs::permissions(folder, mode);
-        return folder;
-    }
     fs::path root_;
 };
 
-TEST_F(OwnBusAddress, OnlyTheUsersOwnSocketAtAPath) {
-    const fs::path own = Folder("own", fs::perms::owner_all);
-    const std::string bus = (own / "bus").string();
-    fs::create_symlink(own / "bus", root_ / "link");
-    fs::create_directory_symlink(own, root_ / "linked-folder");
-    fs::create_directories(own / "sub");
-    { std::ofstream(own / "file") << "x"; }
-    const fs::path sticky = Folder("sticky", fs::perms::all | fs::perms::sticky_bit);
-    const fs::path shared = Folder("shared", fs::perms::owner_all | fs::perms::group_all);
-    const fs::path open = Folder("open", fs::perms::all);
-    fs::create_directories(root_ / "a b");
-    MakeSocket(root_ / "a b" / "bus");
+TEST_F(SessionBusLook, OnlyABusThatTakesTheConnectionAndDoesNotFinishItsAnswerHangs) {
     const struct {
-        std::string address;
-        bool own;
+        const char* name;
+        std::optional<Bus> bus; // none: no socket at the address
+        bool answers;
     } cases[] = {
-        {"unix:path=" + bus, true},
-        {"unix:path=" + bus + ",guid=6d6e94909e190e0fd7154fa86b229e8f", true},
-        {"unix:path=" + (sticky / "bus").string(), true},
-        {"unix:path=" + root_.string() + "/a%20b/bus", true},
-        // Not one Unix socket at a path.
-        {"", false},
-        {"unix:abstract=" + bus, false},
-        {"tcp:host=localhost,port=4711", false},
-        {"unix:path=" + bus + ";unix:path=" + bus, false},
-        {"unix:path=" + bus + ",abstract=other", false},
-        {"unix:guid=6d6e94909e190e0fd7154fa86b229e8f", false},
-        {"unix:path=bus", false},
-        {"unix:path=" + bus + "%00x", false},
-        // No socket there, or not reached straight.
-        {"unix:path=" + (own / "file").string(), false},
-        {"unix:path=" + (own / "missing").string(), false},
-        {"unix:path=" + (root_ / "link").string(), false},
-        {"unix:path=" + (root_ / "linked-folder" / "bus").string(), false},
-        {"unix:path=" + (own / "sub" / ".." / "bus").string(), false},
-        {"unix:path=" + (own / "." / "bus").string(), false},
-        // In a folder others can change.
-        {"unix:path=" + (shared / "bus").string(), false},
-        {"unix:path=" + (open / "bus").string(), false},
+        {"answers", Bus::Answers, true},
+        {"hangs up", Bus::HangsUp, true},
+        {"no socket", std::nullopt, true},
+        {"silent", Bus::Silent, false},
+        // The toolkit's bus library waits for the rest of the line as for a silent bus.
+        {"one byte, then nothing", Bus::OneByteThenStalls, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsOwnBusAddress(c.address), c.own) << c.address;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path socketPath = root_ / ("bus-" + std::to_string(&c - cases));
+        std::optional<FakeBus> bus;
+        if (c.bus)
+            bus.emplace(socketPath, *c.bus);
+        const SessionBusAt address("unix:path=" + socketPath.string() + ",guid=0");
+        const SessionBusCheck check(300ms);
+        EXPECT_EQ(check.Answers(), c.answers);
+    }
 }
 
-TEST_F(OwnBusAddress, NotAnotherUsersSocketOrFolder) {
-    if (getuid() != 0)
-        GTEST_SKIP() << "making another user's files needs root";
-    const uid_t nobody = 65534;
-    const fs::path theirSocket = Folder("their-socket", fs::perms::owner_all);
-    ASSERT_EQ(chown((theirSocket / "bus").c_str(), nobody, nobody), 0);
-    const fs::path theirFolder = Folder("their-folder", fs::perms::owner_all |
-                                                            fs::perms::group_read |
-                                                            fs::perms::group_exec |
-                                                            fs::perms::others_read |
-                                                            fs::perms::others_exec);
-    ASSERT_EQ(chown(theirFolder.c_str(), nobody, nobody), 0);
-    EXPECT_FALSE(IsOwnBusAddress("unix:path=" + (theirSocket / "bus").string()));
-    EXPECT_FALSE(IsOwnBusAddress("unix:path=" + (theirFolder / "bus").string()));
+TEST_F(SessionBusLook, ALookAtAHangingBusEndsWithItsCheck) {
+    const fs::path socketPath = root_ / "bus";
+    const FakeBus bus(socketPath, Bus::Silent);
+    const SessionBusAt address("unix:path=" + socketPath.string());
+    const int before = ThreadCount();
+    const auto started = std::chrono::steady_clock::now();
+    {
+        // Far longer than any start; the end of the check must not wait for it.
+        const SessionBusCheck check(std::chrono::minutes(10));
+        EXPECT_EQ(ThreadCount(), before + 1);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    EXPECT_EQ(ThreadCount(), before);
+}
+
+// The toolkit runs in these tests: only the two named exceptions may change the
+// environment, and only on its main thread.
+TEST(EnvironmentChange, AfterTheToolkitStartedOnlyTheNamedExceptionsChangeIt) {
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(SetEnvironmentBeforeToolkit("QUELVAR_TEST", "1"), "after the toolkit started");
+    EXPECT_DEATH(UnsetEnvironmentBeforeToolkit("HOME"), "after the toolkit started");
+    EXPECT_DEATH(SetEnvironmentWhileToolkitRuns("QT_QPA_PLATFORM", "xcb"),
+                 "while the toolkit runs");
+    EXPECT_DEATH(
+        std::thread([] { SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", "token"); }).join(),
+        "while the toolkit runs");
+    EXPECT_EQ(std::getenv("QUELVAR_TEST"), nullptr);
+    SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", "token-1");
+    ASSERT_NE(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+    EXPECT_STREQ(std::getenv("XDG_ACTIVATION_TOKEN"), "token-1");
+    SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", std::nullopt);
+    EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
 }
 
 } // namespace
