@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,19 @@ int main(int argc, char** argv) {
     case SingleInstance::Start::Alone:
         break;
     }
+    // A later start may ask for the window before it is created: a box about the settings
+    // runs its own event loop inside the creation, and that loop serves the request. Shown
+    // then, the window would be half-built (the picture without the verse) and its one
+    // placement at the first show spent; the request waits until the window is created.
+    TForm1* created = nullptr;
+    std::optional<QString> waitingRequest;
+    QObject::connect(&instance, &SingleInstance::ShowRequested, &application,
+                     [&created, &waitingRequest](const QString& token) {
+                         if (created != nullptr)
+                             BringToFront(*created, token);
+                         else
+                             waitingRequest = token;
+                     });
     // The font configuration is read on the other core while the window is built.
     FontConfigurationAhead fonts;
 
@@ -183,9 +197,10 @@ int main(int argc, char** argv) {
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,
                      Qt::QueuedConnection);
-    QObject::connect(&instance, &SingleInstance::ShowRequested, &form,
-                     [&form](const QString& token) { BringToFront(form, token); });
     fonts.Wait();
     form.CreateAndShow();
+    created = &form;
+    if (waitingRequest)
+        BringToFront(form, *waitingRequest);
     return QApplication::exec();
 }

@@ -71,11 +71,21 @@ app_running || fail "the program ended after the bad value"
 close_and_wait "$W"
 
 # --- A damaged settings file is kept aside byte for byte and reported; the program runs
-# on with empty settings and stores the position at close.
+# on with empty settings (centred, with today's verse, also after a second start during the
+# box) and stores the position at close.
 mkdir -p "$(dirname "$HIVE")"
 printf 'this is no settings file\n\x01\x02 garbage \xff\n[HKEY_CURRENT_USER\\Software\n' >"$HIVE"
 cp "$HIVE" "$WORK/damaged-original"
 start_app
+wait_window "$APP_TITLE" >/dev/null || exit 1
+# A second start while the box is open (autostart and a click in the menu do that): it hands
+# over and ends, and the window still waits for the box.
+first=$APP_PID
+start_app
+wait_app_exit 10
+[ "$APP_EXIT" -eq 0 ] || fail "the second start during the box ended with $APP_EXIT"
+APP_PID=$first
+sleep 0.5 # time for a window that should not come
 answer_error_box damaged
 W=$(wait_window "$MAIN_TITLE") || exit 1
 kept=("$HIVE".damaged-*)
@@ -86,6 +96,12 @@ centred() {
     [ "$OX" -eq $(((SCREEN_W - OW) / 2)) ] && [ "$OY" -eq $(((SCREEN_H - OH) / 2)) ]
 }
 wait_until 5 centred || fail "with empty settings the window is not centred but at $OX,$OY"
+# Today's verse on the blue picture, as at the stored place.
+damaged=$(shot damaged-window) || exit 1
+client_geometry "$W"
+differing=$(pixels_differing "$normal" "$nx" "$ny" "$damaged" "$CX" "$CY" "$CLIENT_W" "$CLIENT_H") || exit 1
+[ "$differing" = 0 ] ||
+    fail "after the box and a second start the window does not show today's verse on blue ($differing pixels differ)"
 outer_geometry "$W"
 closedAt="$OX $OY"
 close_and_wait "$W"
