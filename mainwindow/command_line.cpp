@@ -239,9 +239,8 @@ CommandRequest ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string UsageText() {
     return "Aufruf: " + CommandName() +
            " [OPTION]\n"
-           "Quelvar zeigt die Tageslosung: für jeden Tag des Jahres einen Vers aus dem Neuen\n"
-           "Testament. Ohne Option öffnet es sein Fenster; läuft Quelvar schon, zeigt es das\n"
-           "offene Fenster.\n"
+           "Quelvar zeigt für jeden Tag des Jahres einen Vers aus dem Neuen Testament. Ohne\n"
+           "Option öffnet es sein Fenster; läuft Quelvar schon, zeigt es das offene Fenster.\n"
            "\n"
            "Optionen:\n"
            "  -p, --vers              den Vers des Tages ausgeben: »Text (Stelle)«\n"

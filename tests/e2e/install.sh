@@ -24,10 +24,11 @@ entry() { sed -n "s/^$1=//p" "$desktop" | head -n1; }
 [ "$(entry Type)" = Application ] || fail "desktop entry: Type is '$(entry Type)'"
 [ "$(entry Name)" = Quelvar ] || fail "desktop entry: Name is '$(entry Name)'"
 [ "$(entry Icon)" = quelvar ] || fail "desktop entry: Icon is '$(entry Icon)', expected quelvar"
-[ "$(entry GenericName)" = Tageslosung ] || fail "desktop entry: GenericName is '$(entry GenericName)'"
-for word in Bibel Vers Losung Tageslosung Andacht Lernen; do
-    grep -q "^Keywords=\(.*;\)\?$word;" "$desktop" || fail "desktop entry: no keyword $word in '$(entry Keywords)'"
-done
+[ "$(entry GenericName)" = Tagesvers ] || fail "desktop entry: GenericName is '$(entry GenericName)'"
+# The words the desktop's search finds the program by; the AppStream metadata list the same.
+search_words=(Bibel Bibelvers Vers Tagesvers "Vers des Tages" Andacht Lernen)
+[ "$(entry Keywords)" = "$(printf '%s;' "${search_words[@]}")" ] ||
+    fail "desktop entry: Keywords are '$(entry Keywords)'"
 
 # Exec names the installed program by its absolute path (the menu must not depend on PATH):
 # one quoted argument, undone here by the rules of the desktop entry format.
@@ -62,6 +63,9 @@ report=$(appstreamcli validate --no-net --strict "${metainfo[0]}" 2>&1) || fail 
 grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "the metadata name no release $version"
 grep -q '<launchable type="desktop-id">quelvar.desktop</launchable>' "${metainfo[0]}" ||
     fail "the metadata do not name the desktop entry"
+keywords=$(sed -n 's|^ *<keyword xml:lang="de">\(.*\)</keyword>$|\1|p' "${metainfo[0]}")
+[ "$keywords" = "$(printf '%s\n' "${search_words[@]}")" ] ||
+    fail "the metadata's German keywords are: $(tr '\n' ';' <<<"$keywords")"
 
 # The manual page, rendered by man with warnings on.
 manual=$prefix/share/man/man1/quelvar.1.gz
@@ -84,6 +88,19 @@ LC_ALL=C sort "$list" >"$WORK/listed"
 diff "$WORK/listed" "$WORK/found" >"$WORK/list.diff" || fail "installed-files differs from the files installed: $(cat "$WORK/list.diff")"
 grep -qxF "$program" "$list" || fail "installed-files does not name $program"
 grep -qxF "$list" "$list" || fail "installed-files does not name itself"
+
+# "Losung" and "Tageslosung" are the titles of the Herrnhut watchwords, a publication the
+# program neither shows nor is: no text it or its packages carry uses them. Searched: the
+# installed texts (the manual page unpacked), the read-me of the Windows archive, and the
+# program itself (its help and every other text compiled in).
+{
+    find "$prefix/share" -type f \( -name '*.desktop' -o -name '*.xml' -o -name '*.txt' \) -exec cat {} +
+    gzip -dc "$manual"
+    cat "$QUELVAR_SOURCE_DIR/packaging/windows/LIESMICH.txt"
+} >"$WORK/texts"
+! grep -i -n 'losung' "$WORK/texts" >"$WORK/losung" || fail "a carried text names the watchwords: $(cat "$WORK/losung")"
+! grep -a -q -i 'losung' "$program" ||
+    fail "the program names the watchwords: $(env -u DISPLAY "$program" --help 2>&1 | grep -i losung)"
 # With DESTDIR the paths leave the staging folder out.
 DESTDIR=$WORK/stage cmake --install "$build" --prefix /opt/quelvar-test >"$WORK/install-stage.log" 2>&1 ||
     fail "cmake --install with DESTDIR failed: $(cat "$WORK/install-stage.log")"
