@@ -46,7 +46,7 @@ public:
     TLabel* Label5 = nullptr;
 
     // Shows the box, centred on the primary screen the first time and where it was left
-    // later; an open box comes to the front.
+    // later; an open box comes to the front, also from minimised.
     void ShowModeless();
     void setVisible(bool visible) override;
 
@@ -60,6 +60,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     // Return or Space on the focused link opens it; Escape closes the box.
     void keyPressEvent(QKeyEvent* event) override;
+    // Undoes a minimise of the box alone.
+    void changeEvent(QEvent* event) override;
 
 private:
     Shell& shell_;

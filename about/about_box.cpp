@@ -115,6 +115,7 @@ void TAboutBox::BuildControls() {
 void TAboutBox::ShowModeless() {
     const bool first = !shownBefore_;
     shownBefore_ = true;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     // On native Wayland the compositor places windows.
     if (first && WindowPositionsKnown())
@@ -127,6 +128,28 @@ void TAboutBox::setVisible(bool visible) {
     if (visible)
         BuildControls();
     QDialog::setVisible(visible);
+}
+
+// The box has no minimise box, but some title bars offer one all the same: KWin takes
+// minimising away for no hint, and the toolkit's own title bar on Wayland draws every
+// button. A minimise of the box alone is undone; one that comes with its main window (KWin
+// minimises a dialog with its window, openbox the window with its dialog) stays, and the
+// box comes back with the window.
+void TAboutBox::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // After the state change has been handled, and the main window's with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* owner = parentWidget();
+            if (isMinimized() && isVisible() && !(owner && owner->isMinimized())) {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                activateWindow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TAboutBox::FormClick() { hide(); }

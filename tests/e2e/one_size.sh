@@ -3,7 +3,8 @@
 # the window manager, in each of the hints it reads, that they have one size and take no
 # maximise: their size hints hold the same minimum and maximum, their Motif hints offer no
 # maximise function or button, and the window manager allows them no maximise. The main
-# window keeps its minimise and close buttons, the about box its close button.
+# window keeps its minimise and close buttons, the about box its close button alone (no
+# minimise in its Motif hints).
 # openbox does not take buttons away for the Motif hints, and it keeps the maximise
 # button's place, in its disabled look, whenever a button stands between it and the
 # caption (its default layout is icon, caption, minimise, maximise, close): a click on it,
@@ -47,6 +48,9 @@ expect_one_size() {
     if [ "$minimise" = minimise ]; then
         has_bit "$functions" $MWM_FUNC_MINIMIZE || fail "the Motif hints take away minimising: $motif"
         has_bit "$decorations" $MWM_DECOR_MINIMIZE || fail "the Motif hints take away the minimise button: $motif"
+    else
+        has_bit "$functions" $MWM_FUNC_MINIMIZE && fail "the Motif hints offer minimising: $motif"
+        has_bit "$decorations" $MWM_DECOR_MINIMIZE && fail "the Motif hints ask for a minimise button: $motif"
     fi
 
     actions=$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS)

@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <fstream>
 #include <new>
@@ -109,6 +110,75 @@ TEST_F(AboutBox, IsCreatedHiddenAndShownOnceCentredThenWhereItWasLeft) {
     EXPECT_FALSE(about->isVisible());
     f.Info1Click();
     EXPECT_EQ(about->frameGeometry().topLeft(), QPoint(20, 30));
+}
+
+// "Info..." brings the one box to the front however it was left: minimised, closed, or
+// shown behind the main window.
+TEST_F(AboutBox, InfoBringsTheBoxToTheFrontFromWhereverItWas) {
+    const struct Case {
+        const char* name;
+        std::function<void(TForm1&, TAboutBox&)> leave;
+    } cases[] = {
+        {"minimised",
+         [](TForm1& f, TAboutBox& box) {
+             // With its main window, as window managers do, and left so when the window
+             // came back.
+             f.setWindowState(Qt::WindowMinimized);
+             box.setWindowState(Qt::WindowMinimized);
+             QCoreApplication::processEvents();
+             f.setWindowState(Qt::WindowNoState);
+             f.activateWindow();
+             ASSERT_TRUE(box.isMinimized());
+         }},
+        {"closed", [](TForm1&, TAboutBox& box) { box.close(); }},
+        {"behind the main window", [](TForm1& f, TAboutBox&) { f.activateWindow(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm1& f = ShowAtStoredPlace();
+        f.Info1Click();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == about; }));
+        c.leave(f, *about);
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() != about; }));
+        f.Info1Click();
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == about; }));
+        EXPECT_TRUE(about->isVisible());
+        EXPECT_FALSE(about->isMinimized());
+        EXPECT_EQ(f.findChildren<TAboutBox*>().size(), 1);
+    }
+}
+
+// The box offers no minimise box; where a title bar shows one all the same, a minimise of
+// the box alone is undone. One that comes with its main window stays until the window is
+// back.
+TEST_F(AboutBox, AMinimiseOfTheBoxAloneIsUndone) {
+    // Counts the state changes the box is told of.
+    struct StateChanges : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::WindowStateChange;
+            return false;
+        }
+    } changes;
+    TForm1& f = ShowAtStoredPlace();
+    EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+    f.Info1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+    about->installEventFilter(&changes);
+    // As a title bar's button asks it: of the toolkit's window.
+    about->windowHandle()->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(WaitUntil([&] { return changes.count > 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return !about->isMinimized(); }));
+    EXPECT_TRUE(about->isVisible());
+
+    f.setWindowState(Qt::WindowMinimized);
+    changes.count = 0;
+    about->windowHandle()->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(WaitUntil([&] { return changes.count > 0; }));
+    QTest::qWait(50); // time for an undo, were there one
+    EXPECT_TRUE(about->isMinimized());
+    about->removeEventFilter(&changes);
 }
 
 TEST_F(AboutBox, AWindowWithoutItsBoxStillOpensOneOnInfo) {

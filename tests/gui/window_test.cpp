@@ -110,12 +110,13 @@ TEST_F(Window, NeitherWindowCanBeMaximisedOrShownFullScreen) {
             EXPECT_FALSE(window->isFullScreen());
             EXPECT_EQ(window->size(), size);
         }
-        // Minimising stays possible.
-        window->showMinimized();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->isMinimized());
-        window->showNormal();
     }
+    // Minimising the main window stays possible (the about box's own is undone, see
+    // AboutBox.AMinimiseOfTheBoxAloneIsUndone).
+    f.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.isMinimized());
+    f.showNormal();
     EXPECT_TRUE(errors.empty());
 }
 
