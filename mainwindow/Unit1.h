@@ -151,6 +151,9 @@ public:
     static QPoint MenuIconPoint(const QPoint& windowTopLeft) {
         return windowTopLeft + QPoint(80, -52);
     }
+    // Where the menu icon opens the context menu: beside the window where window places
+    // are known, else at the icon.
+    QPoint MenuIconOpening(bool windowPositionsKnown) const;
     // The spot where closing stores no position: left 10, bottom 50 above the screen's.
     static bool IsUnstoredSpot(const QPoint& outerTopLeft, int outerHeight, int screenHeight);
 

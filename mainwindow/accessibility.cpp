@@ -2,6 +2,7 @@
 // the main window and the about box, and the keys that reach what the mouse reaches.
 #include "mainwindow/Unit1.h"
 
+#include "desktop/display.h"
 #include "mainwindow/layout.h"
 #include "widgets/accessible.h"
 
@@ -81,7 +82,7 @@ QPoint TForm1::KeyboardMenuPoint() const {
     const QPoint pointer = QCursor::pos();
     if (rect().contains(mapFromGlobal(pointer)))
         return pointer;
-    return MenuIconPoint(OuterPosition());
+    return MenuIconOpening(WindowPositionsKnown());
 }
 
 bool TForm1::KeyCommand(const QKeyEvent& key) {

@@ -4,6 +4,7 @@
 
 #include "build_info.h"
 #include "calendar/verses.h"
+#include "desktop/display.h"
 #include "widgets/qt_text.h"
 
 namespace quelvar {
@@ -23,7 +24,16 @@ void TForm1::Image3Click() {
         VerseWithReference(ToCp1252(Label1->Caption()), ToCp1252(Label2->Caption())));
 }
 
-void TForm1::Image2Click() { OpenPopup(MenuIconPoint(OuterPosition())); }
+QPoint TForm1::MenuIconOpening(bool windowPositionsKnown) const {
+    if (windowPositionsKnown)
+        return MenuIconPoint(OuterPosition());
+    // A native Wayland window does not know where it stands, and a menu can only be placed
+    // relative to a point inside its window: it hangs from the icon's lower edge, below the
+    // window, instead of being pushed over the verse.
+    return Image2->mapToGlobal(QPoint(0, Image2->height()));
+}
+
+void TForm1::Image2Click() { OpenPopup(MenuIconOpening(WindowPositionsKnown())); }
 
 void TForm1::Webseite1Click() { services_.shell->Open(QUELVAR_WEBSITE_ADDRESS); }
 

@@ -196,6 +196,20 @@ TEST_F(VerseActions, TheMenuIconOpensTheMenuBesideTheWindow) {
     }
 }
 
+// Where the window cannot know its place (native Wayland), a menu is placed relative to a
+// point inside its window: the menu icon's lower left corner, so that the menu hangs from
+// the icon below the window instead of covering the verse.
+TEST_F(VerseActions, WithoutKnownWindowPlacesTheMenuHangsFromTheIcon) {
+    TForm1& f = Show(300, 200);
+    EXPECT_EQ(f.MenuIconOpening(true), TForm1::MenuIconPoint(f.OuterPosition()));
+    const QPoint at = f.mapFromGlobal(f.MenuIconOpening(false));
+    EXPECT_EQ(at, f.Image2->geometry().bottomLeft() + QPoint(0, 1));
+    EXPECT_TRUE(f.rect().contains(at)); // the anchor lies in the window
+    const QRect menu(at, f.PopupMenu1->sizeHint());
+    for (const QWidget* verse : {static_cast<QWidget*>(f.Label1), static_cast<QWidget*>(f.Label2)})
+        EXPECT_FALSE(menu.intersects(verse->geometry())) << verse->objectName().toStdString();
+}
+
 TEST_F(VerseActions, ARightClickOnThePictureOrAVerseLabelOpensTheMenuAtThePointer) {
     TForm1& f = Show(100, 100);
     for (QWidget* owner : {static_cast<QWidget*>(f.Image1), static_cast<QWidget*>(f.Label1),
