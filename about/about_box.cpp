@@ -69,11 +69,14 @@ void TAboutBox::BuildControls() {
     if (Image1)
         return;
     const QColor text = palette().color(QPalette::WindowText);
+    // The blue texts stay readable where the desktop's light 3-D colour is dark (a dark
+    // theme): there they are a lighter blue.
+    const QColor blue = ReadableOn(palette().color(QPalette::Window), Qt::blue, 4.5);
     Image1 = MakeImage(this, "Image1", 0, 0, 425, 41, "about_banner.jpg");
     Image3 = MakeImage(this, "Image3", 0, 41, 425, 9, "about_strip.jpg");
     Image2 = MakeImage(this, "Image2", 8, 56, 129, 129, "about_logo.png");
     ProductName = MakeLabel(this, "ProductName", 144, 64, 85, 16, QStringLiteral("Quelvar"),
-                            DialogFont(true, 13), Qt::blue);
+                            DialogFont(true, 13), blue);
     Version = MakeLabel(this, "Version", 144, 88, 62, 13,
                         QStringLiteral("Version " QUELVAR_VERSION), DialogFont(), text);
     Copyright = MakeLabel(this, "Copyright", 144, 112, 209, 13,
@@ -84,7 +87,7 @@ void TAboutBox::BuildControls() {
     QFont link = DialogFont();
     link.setUnderline(true);
     Label3 = MakeLabel(this, "Label3", 208, 188, 83, 13, QStringLiteral(QUELVAR_WEBSITE_HOST), link,
-                       Qt::blue);
+                       blue);
     Label3->setCursor(Qt::PointingHandCursor);
     // The link is the one control the keyboard reaches, with Tab.
     Label3->setFocusPolicy(Qt::TabFocus);

@@ -57,6 +57,42 @@ QFont DialogFont(bool bold, int pixels) {
     return PixelFont(QStringLiteral("MS Sans Serif"), pixels, bold);
 }
 
+namespace {
+double Luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& background, const QColor& wanted, double ratio) {
+    if (ContrastRatio(background, wanted) >= ratio)
+        return wanted;
+    const QColor end = ContrastRatio(background, Qt::white) >= ContrastRatio(background, Qt::black)
+                           ? QColor(Qt::white)
+                           : QColor(Qt::black);
+    constexpr int kSteps = 100;
+    for (int step = 1; step < kSteps; ++step) {
+        const double t = static_cast<double>(step) / kSteps;
+        const auto mix = [t](double from, double to) { return from + (to - from) * t; };
+        const QColor mixed =
+            QColor::fromRgbF(static_cast<float>(mix(wanted.redF(), end.redF())),
+                             static_cast<float>(mix(wanted.greenF(), end.greenF())),
+                             static_cast<float>(mix(wanted.blueF(), end.blueF())));
+        if (ContrastRatio(background, mixed) >= ratio)
+            return mixed.toRgb();
+    }
+    return end;
+}
+
 // ---- hints
 
 HintTimer::HintTimer(QWidget* owner) : QObject(owner), owner_(owner) {

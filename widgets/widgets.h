@@ -24,6 +24,13 @@ QFont PixelFont(const QString& family, int pixels, bool bold = false, bool itali
 // unless given.
 QFont DialogFont(bool bold = false, int pixels = 11);
 
+// The contrast of two colours, 1 to 21, as WCAG 2 measures it from their luminance.
+double ContrastRatio(const QColor& a, const QColor& b);
+// The colour wanted where it stands out against the background at the contrast ratio
+// asked for; otherwise the least mix of it with white (or, on a light background, with
+// black) that does: a text keeps its hue, and stays readable under any theme.
+QColor ReadableOn(const QColor& background, const QColor& wanted, double ratio);
+
 inline constexpr int kHintDelayMs = 500;
 inline constexpr int kHintShownMs = 2500;
 

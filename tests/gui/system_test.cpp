@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -244,6 +246,57 @@ TEST_F(AboutBox, ControlsHaveTheirTextsAndPlaces) {
     EXPECT_EQ(about->Image1->Picture().size(), QSize(440, 80));
     EXPECT_EQ(about->Image3->Picture().size(), QSize(410, 6));
     EXPECT_EQ(about->Image2->Picture().size(), QSize(128, 128));
+}
+
+// Contrast of two colours as WCAG 2 defines it, from their relative luminance.
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The box keeps the desktop's light 3-D colour behind it in every theme; its blue texts
+// keep a contrast of at least 4.5:1 against it: under a dark theme such as Breeze Dark, or
+// on a mid grey, they are other shades of blue.
+TEST_F(AboutBox, ItsBlueTextsStayReadableOnTheDesktopsBackground) {
+    const QPalette original = QApplication::palette();
+    // Breeze Dark as the toolkit takes it from kdeglobals: its light 3-D colour derived
+    // from the button colour.
+    const QColor button(49, 54, 59);
+    QPalette breezeDark(button, QColor(42, 46, 50));
+    breezeDark.setColor(QPalette::WindowText, QColor(252, 252, 252));
+    breezeDark.setColor(QPalette::Midlight, button.lighter(75));
+    QPalette grey = original;
+    grey.setColor(QPalette::Midlight, QColor(118, 118, 118));
+    const struct Case {
+        const char* name;
+        QPalette palette;
+        bool asDescribed; // pure blue already stands out
+    } cases[] = {{"the toolkit's light colours", original, true},
+                 {"Breeze Dark", breezeDark, false},
+                 {"a mid grey", grey, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.palette);
+        Start();
+        const QColor background = about->palette().color(QPalette::Window);
+        EXPECT_EQ(background, c.palette.color(QPalette::Midlight));
+        for (TLabel* label : {about->ProductName, about->Label3}) {
+            const QColor shown = label->FontColor();
+            EXPECT_GE(Contrast(shown, background), 4.5) << label->objectName().toStdString();
+            if (c.asDescribed) {
+                EXPECT_EQ(shown, QColor(Qt::blue));
+            }
+            // Still blue.
+            EXPECT_EQ(shown.hue(), QColor(Qt::blue).hue()) << label->objectName().toStdString();
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 TEST_F(AboutBox, ClicksOnBackgroundAndBannerCloseItTheLinkOpensTheSite) {
