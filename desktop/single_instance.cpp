@@ -3,6 +3,7 @@
 // transport are the system's own (single_instance_posix.cpp, single_instance_windows.cpp).
 #include "desktop/single_instance.h"
 #include "desktop/environment_change.h"
+#include "desktop/launch_activation.h"
 #include "desktop/placement.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ namespace quelvar {
 namespace {
 
 constexpr std::string_view kShowWord = "show";
+constexpr std::string_view kStartupWord = "startup ";
 constexpr std::size_t kLongestToken = 256;
 constexpr std::size_t kLongestDisplayKey = 40;
 
@@ -66,6 +68,12 @@ bool OnSomeScreen(const QRect& frame) {
     return false;
 }
 
+// A token or startup id as the request carries it: short and printable, without blanks.
+bool IsToken(std::string_view text) {
+    return !text.empty() && text.size() <= kLongestToken &&
+           std::all_of(text.begin(), text.end(), IsTokenCharacter);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QObject* parent)
@@ -76,13 +84,18 @@ SingleInstance::SingleInstance(std::string address, Limits limits, QObject* pare
 
 SingleInstance::~SingleInstance() = default;
 
-std::string ShowRequest(std::string_view activationToken) {
+std::string ShowRequest(std::string_view activationToken, std::string_view startupId) {
     std::string request(kShowWord);
     if (!activationToken.empty()) {
         request += ' ';
         request += activationToken;
     }
     request += '\n';
+    if (!startupId.empty()) {
+        request += kStartupWord;
+        request += startupId;
+        request += '\n';
+    }
     return request;
 }
 
@@ -97,12 +110,20 @@ bool ParseShowRequest(std::string_view line, std::string& activationToken) {
     if (line.front() != ' ')
         return false;
     line.remove_prefix(1);
-    if (line.empty() || line.size() > kLongestToken)
+    if (!IsToken(line))
         return false;
-    for (const char c : line)
-        if (!IsTokenCharacter(c))
-            return false;
     activationToken.assign(line);
+    return true;
+}
+
+bool ParseStartupLine(std::string_view line, std::string& startupId) {
+    startupId.clear();
+    if (!line.starts_with(kStartupWord))
+        return false;
+    line.remove_prefix(kStartupWord.size());
+    if (!IsToken(line))
+        return false;
+    startupId.assign(line);
     return true;
 }
 
@@ -141,7 +162,7 @@ std::string DisplayKey(const std::string& x11Display, const std::string& wayland
     return digest;
 }
 
-void BringToFront(QWidget& window, const QString& activationToken) {
+void BringToFront(QWidget& window, const QString& activationToken, const QString& startupId) {
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     // A window stored where no screen is now (a screen that was unplugged) comes back to the
     // middle of the main screen; a window a screen shows in good part stays where it is. A
@@ -155,12 +176,20 @@ void BringToFront(QWidget& window, const QString& activationToken) {
         }
     window.show();
     window.raise();
+    // Under X11 the window manager lets the window come to the front for the user's launch
+    // (its time stamp) and keeps it behind otherwise; then it stays marked until it has the
+    // focus.
+    if (ActivateX11Window(window, startupId)) {
+        QApplication::alert(&window);
+        return;
+    }
     // On Wayland the compositor lets a window come to the front only with the token of the
     // start that asked for it; the toolkit's Wayland plug-in takes the token only from its
-    // environment, one of the two changes of it made while the toolkit runs.
+    // environment, one of the two changes of it made while the toolkit runs, and only once.
     if (!activationToken.isEmpty())
         SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", activationToken.toStdString());
     window.activateWindow();
+    SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", std::nullopt);
     // Without a token a desktop may keep the window behind; then it is marked instead.
     if (activationToken.isEmpty())
         QApplication::alert(&window);

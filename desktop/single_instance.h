@@ -51,6 +51,13 @@ public:
     // has none), or claims the address for this copy, which then serves later starts. An
     // address left by a copy that was killed is taken over.
     Start Claim(const std::string& activationToken = {});
+    // The same, passing also the X11 startup notification id the starter's launcher gave it
+    // (DESKTOP_STARTUP_ID; empty when it has none). Where the system has no such ids, the
+    // running copy is told only the token.
+    Start Claim(const std::string& activationToken, const std::string& startupId) {
+        startupId_ = startupId;
+        return Claim(activationToken);
+    }
 
     // Whether this copy serves later starts now.
     bool Listening() const;
@@ -58,8 +65,8 @@ public:
 
 signals:
     // A later start asks this copy to show its window; the token is the starter's
-    // activation token, or empty.
-    void ShowRequested(const QString& activationToken);
+    // activation token, the startup id its X11 startup notification id, each or both empty.
+    void ShowRequested(const QString& activationToken, const QString& startupId = {});
 
 private:
     // The system's own side, made and freed in the sibling files.
@@ -69,16 +76,24 @@ private:
     };
     static Server* NewServer(SingleInstance& owner);
     std::string address_;
+    std::string startupId_;
     Limits limits_;
     std::unique_ptr<Server, ServerDeleter> server_;
 };
 
 // What a later start sends, and what the running copy answers when it took the request.
-std::string ShowRequest(std::string_view activationToken);
+// The request is one line, "show" with the activation token if there is one; a startup
+// id follows on a line of its own ("startup <id>"), which a copy that knows no startup ids
+// leaves unread. The running copy answers the first line, and reads on until the start has
+// said all (the startup line, or the end of its sending).
+std::string ShowRequest(std::string_view activationToken, std::string_view startupId = {});
 inline constexpr std::string_view kShowAnswer = "ok\n";
 // A request line without its line end, or nothing when it is none; the token comes back.
 // Tokens are short and printable, without blanks; anything else is no request.
 bool ParseShowRequest(std::string_view line, std::string& activationToken);
+// The startup line without its line end; false (and the id empty) when it is none. The id
+// is short and printable, without blanks, as a token.
+bool ParseStartupLine(std::string_view line, std::string& startupId);
 // The longest request line the running copy reads.
 inline constexpr std::size_t kLongestRequest = 512;
 
@@ -88,9 +103,10 @@ std::string DisplayKey(const std::string& x11Display, const std::string& wayland
                        const std::string& platform);
 
 // Shows a window to the user: restored if minimised, brought back onto a screen when no
-// screen shows it, raised and activated (with the starter's activation token where the
-// desktop asks for one), or marked as wanting attention where the desktop does not let it
-// come to the front.
-void BringToFront(QWidget& window, const QString& activationToken = {});
+// screen shows it, raised and activated (with the starter's activation token on Wayland,
+// with the time stamp of its launch under X11), or marked as wanting attention where the
+// desktop does not let it come to the front; the mark stays until the window has the focus.
+void BringToFront(QWidget& window, const QString& activationToken = {},
+                  const QString& startupId = {});
 
 } // namespace quelvar

@@ -127,6 +127,8 @@ bool Ask(int fd, const std::string& request, Clock::time_point deadline) {
         if (n > 0)
             sent += static_cast<std::size_t>(n);
     }
+    // All is said: the running copy need not wait for more.
+    ::shutdown(fd, SHUT_WR);
     std::string answer;
     while (answer.find('\n') == std::string::npos && answer.size() < kShowAnswer.size()) {
         pollfd wait{fd, POLLIN, 0};
@@ -198,7 +200,7 @@ private:
             : QObject(&server), server_(server), fd_(fd), readable_(fd, QSocketNotifier::Read) {
             connect(&readable_, &QSocketNotifier::activated, this, [this] { Read(); });
             silent_.setSingleShot(true);
-            connect(&silent_, &QTimer::timeout, this, [this] { server_.Drop(this); });
+            connect(&silent_, &QTimer::timeout, this, [this] { Finish(); });
             silent_.start(server_.owner_.limits_.silentMs);
         }
         void Stop() {
@@ -214,30 +216,58 @@ private:
             if (n < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
             if (n <= 0) {
-                server_.Drop(this);
+                // The start has said all; one that sent no request line is dropped.
+                Finish();
                 return;
             }
             received_.append(buffer, static_cast<std::size_t>(n));
-            const auto end = received_.find('\n');
-            if (end == std::string::npos) {
-                if (received_.size() > kLongestRequest)
+            if (!answered_) {
+                const auto end = received_.find('\n');
+                if (end == std::string::npos) {
+                    if (received_.size() > kLongestRequest)
+                        server_.Drop(this);
+                    return;
+                }
+                if (end > kLongestRequest ||
+                    !ParseShowRequest({received_.data(), end}, activationToken_)) {
                     server_.Drop(this);
-                return;
-            }
-            std::string token;
-            if (end <= kLongestRequest && ParseShowRequest({received_.data(), end}, token)) {
-                emit server_.owner_.ShowRequested(QString::fromUtf8(token));
+                    return;
+                }
+                // Answered at once: a start that knows no startup line waits for the
+                // answer, and ends once it has it.
                 ::send(fd_.Get(), kShowAnswer.data(), kShowAnswer.size(),
                        MSG_NOSIGNAL | MSG_DONTWAIT);
+                answered_ = true;
+                received_.erase(0, end + 1);
             }
+            const auto end = received_.find('\n');
+            if (end != std::string::npos) {
+                ParseStartupLine({received_.data(), end}, startupId_);
+                Finish();
+            } else if (received_.size() > kLongestRequest) {
+                Finish();
+            }
+        }
+
+        // The window is shown once the request is complete, or the start went silent
+        // after its first line; a start without a request line shows nothing.
+        void Finish() {
+            if (answered_)
+                emit server_.owner_.ShowRequested(QString::fromUtf8(activationToken_),
+                                                  QString::fromUtf8(startupId_));
+            answered_ = false;
             server_.Drop(this);
         }
 
+    private:
         Server& server_;
         UniqueFd fd_;
         QSocketNotifier readable_;
         QTimer silent_;
         std::string received_;
+        bool answered_ = false;
+        std::string activationToken_;
+        std::string startupId_;
     };
 
     void Accept() {
@@ -366,11 +396,11 @@ void SingleInstance::ServerDeleter::operator()(Server* server) const {
 }
 
 std::string SingleInstance::DefaultAddress() {
-    const std::string name = "quelvar-" +
-                             DisplayKey(EnvironmentVariable("DISPLAY"),
-                                        EnvironmentVariable("WAYLAND_DISPLAY"),
-                                        EnvironmentVariable("QT_QPA_PLATFORM")) +
-                             ".socket";
+    const std::string name =
+        "quelvar-" +
+        DisplayKey(EnvironmentVariable("DISPLAY"), EnvironmentVariable("WAYLAND_DISPLAY"),
+                   EnvironmentVariable("QT_QPA_PLATFORM")) +
+        ".socket";
     for (const Place& place : Places()) {
         if (place.makeParent) {
             // The cache folder is made as the desktop's rules say: private.
@@ -407,8 +437,8 @@ SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) 
         if (fd >= 0) {
             UniqueFd running(fd);
             lock.Close();
-            return Ask(fd, ShowRequest(activationToken), deadline) ? Start::HandedOver
-                                                                   : Start::NoAnswer;
+            return Ask(fd, ShowRequest(activationToken, startupId_), deadline) ? Start::HandedOver
+                                                                               : Start::NoAnswer;
         }
         if (errno != EAGAIN)
             break;

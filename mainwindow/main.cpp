@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         return RunCommandLine(request, argc, argv);
     // First thing: the look at the session bus goes on while the display is chosen.
     const SessionBusCheck sessionBus(kSessionBusPatience);
+    // The launch's startup id, which the toolkit takes out of the environment.
+    const std::string startupId = EnvironmentVariable("DESKTOP_STARTUP_ID");
     // X11 where DISPLAY is set, even under Wayland (through XWayland, where the window can
     // stand where it was closed); native Wayland with WAYLAND_DISPLAY alone or when
     // QT_QPA_PLATFORM=wayland asks for it. A platform that can't start is told in German.
@@ -113,10 +116,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // One copy per user and display: a second start shows the running copy's window and
-    // ends, before it reads or writes any settings. It hands its activation token over, with
-    // which a Wayland desktop lets the running copy's window come to the front.
+    // ends, before it reads or writes any settings. It hands its activation token and its
+    // startup id over, with which a Wayland desktop or an X11 window manager lets the
+    // running copy's window come to the front for the user's launch.
     SingleInstance instance;
-    switch (instance.Claim(EnvironmentVariable("XDG_ACTIVATION_TOKEN"))) {
+    switch (instance.Claim(EnvironmentVariable("XDG_ACTIVATION_TOKEN"), startupId)) {
     case SingleInstance::Start::HandedOver:
         return 0;
     case SingleInstance::Start::NoAnswer: {
@@ -140,13 +144,13 @@ int main(int argc, char** argv) {
     // then, the window would be half-built (the picture without the verse) and its one
     // placement at the first show spent; the request waits until the window is created.
     TForm1* created = nullptr;
-    std::optional<QString> waitingRequest;
+    std::optional<std::pair<QString, QString>> waitingRequest; // token, startup id
     QObject::connect(&instance, &SingleInstance::ShowRequested, &application,
-                     [&created, &waitingRequest](const QString& token) {
+                     [&created, &waitingRequest](const QString& token, const QString& launch) {
                          if (created != nullptr)
-                             BringToFront(*created, token);
+                             BringToFront(*created, token, launch);
                          else
-                             waitingRequest = token;
+                             waitingRequest.emplace(token, launch);
                      });
     // The font configuration is read on the other core while the window is built.
     FontConfigurationAhead fonts;
@@ -201,6 +205,6 @@ int main(int argc, char** argv) {
     form.CreateAndShow();
     created = &form;
     if (waitingRequest)
-        BringToFront(form, *waitingRequest);
+        BringToFront(form, waitingRequest->first, waitingRequest->second);
     return QApplication::exec();
 }

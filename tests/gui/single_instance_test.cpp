@@ -2,6 +2,7 @@
 // hand-over with the starter's token, a server that outlives failed accepts, silent and
 // crowding starts and a removed socket, a held start lock, the places the socket may stand
 // in, and the hand-over bringing back a window that no screen shows.
+#include "desktop/launch_activation.h"
 #include "desktop/single_instance.h"
 
 #include "fixture.h"
@@ -43,10 +44,11 @@ using quelvar::testing::WaitUntil;
 using Start = SingleInstance::Start;
 
 // A start in a thread of its own, since the running copy answers only from the event loop.
-std::future<Start> StartLater(const std::string& address, const std::string& token = {}) {
-    return std::async(std::launch::async, [address, token] {
+std::future<Start> StartLater(const std::string& address, const std::string& token = {},
+                              const std::string& startupId = {}) {
+    return std::async(std::launch::async, [address, token, startupId] {
         SingleInstance later(address, SingleInstance::Limits{});
-        return later.Claim(token);
+        return later.Claim(token, startupId);
     });
 }
 
@@ -108,12 +110,17 @@ protected:
 
     void SetUp() override { ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0); }
 
-    // The running copy; the requests it was asked, with their tokens.
+    // The running copy; the requests it was asked, with their tokens, and their startup
+    // ids.
     std::vector<QString> requests;
+    std::vector<QString> startupIds;
     std::unique_ptr<SingleInstance> Running(SingleInstance::Limits limits = {}) {
         auto running = std::make_unique<SingleInstance>(address, limits);
         QObject::connect(running.get(), &SingleInstance::ShowRequested,
-                         [this](const QString& token) { requests.push_back(token); });
+                         [this](const QString& token, const QString& startupId) {
+                             requests.push_back(token);
+                             startupIds.push_back(startupId);
+                         });
         EXPECT_EQ(running->Claim(), Start::First);
         return running;
     }
@@ -127,7 +134,14 @@ TEST_F(OneCopy, ALaterStartHandsOverWithItsTokenAndAKilledCopysSocketIsTakenOver
         EXPECT_EQ(Outcome(later), Start::HandedOver);
         auto plain = StartLater(address);
         EXPECT_EQ(Outcome(plain), Start::HandedOver);
-        EXPECT_EQ(requests, (std::vector<QString>{"weston-token_42", ""}));
+        auto launched = StartLater(address, "gnome-shell-7-q_TIME99", "gnome-shell-7-q_TIME99");
+        EXPECT_EQ(Outcome(launched), Start::HandedOver);
+        auto x11 = StartLater(address, "", "kde;host;1;2_TIME5");
+        EXPECT_EQ(Outcome(x11), Start::HandedOver);
+        EXPECT_EQ(requests,
+                  (std::vector<QString>{"weston-token_42", "", "gnome-shell-7-q_TIME99", ""}));
+        EXPECT_EQ(startupIds,
+                  (std::vector<QString>{"", "", "gnome-shell-7-q_TIME99", "kde;host;1;2_TIME5"}));
     }
     // A copy that ended removed its socket; one killed leaves it, and the next start takes
     // the place over.
@@ -168,6 +182,25 @@ TEST_F(OneCopy, OnlyAShowRequestWithAPrintableTokenIsTaken) {
     }
     EXPECT_EQ(quelvar::ShowRequest(""), "show\n");
     EXPECT_EQ(quelvar::ShowRequest("t1"), "show t1\n");
+    // The startup id on a line of its own, which a copy that reads only the first line
+    // leaves alone.
+    EXPECT_EQ(quelvar::ShowRequest("t1", "s_TIME5"), "show t1\nstartup s_TIME5\n");
+    EXPECT_EQ(quelvar::ShowRequest("", "s"), "show\nstartup s\n");
+    const std::map<std::string, std::optional<std::string>> startupLines = {
+        {"startup gtk-launch-12-host-quelvar-0_TIME4711", "gtk-launch-12-host-quelvar-0_TIME4711"},
+        {"startup " + std::string(256, 's'), std::string(256, 's')},
+        {"startup " + std::string(257, 's'), std::nullopt},
+        {"startup ", std::nullopt},
+        {"startup a b", std::nullopt},
+        {"startupx", std::nullopt},
+        {"show", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [line, id] : startupLines) {
+        std::string parsed = "unchanged";
+        EXPECT_EQ(quelvar::ParseStartupLine(line, parsed), id.has_value()) << line;
+        EXPECT_EQ(parsed, id.value_or("")) << line;
+    }
 
     // Over the socket: a wrong or overlong line gets no answer and shows nothing.
     auto running = Running();
@@ -425,6 +458,48 @@ TEST(DisplayKey, EverySpellingOfOneDisplayGivesOneName) {
     EXPECT_LE(key.size(), 40U);
     EXPECT_EQ(key, DisplayKey("", longName, ""));
     EXPECT_NE(key, DisplayKey("", longName + "x", ""));
+}
+
+// A start as an older copy makes it (the first line only, without ending its sending) is
+// answered and shown; the request of a newer start, with its startup line, is answered by
+// the first line, which is all an older copy reads.
+TEST_F(OneCopy, AStartOfAnOlderCopyIsServedAndTheStartupLineComesAfterTheAnswer) {
+    auto running = Running({.silentMs = 1500, .mostClients = 8});
+    RawClient older;
+    ASSERT_TRUE(older.Connect(address));
+    older.Send("show older-token\n");
+    ASSERT_TRUE(WaitUntil([&] {
+        older.Poll();
+        return older.received == std::string(quelvar::kShowAnswer);
+    }));
+    RawClient newer;
+    ASSERT_TRUE(newer.Connect(address));
+    newer.Send("show\n");
+    ASSERT_TRUE(WaitUntil([&] {
+        newer.Poll();
+        return newer.received == std::string(quelvar::kShowAnswer);
+    }));
+    newer.Send("startup late-id_TIME7\n");
+    ASSERT_TRUE(WaitUntil([&] { return requests.size() == 2; }));
+    EXPECT_EQ(requests, (std::vector<QString>{"", "older-token"}));
+    EXPECT_EQ(startupIds, (std::vector<QString>{"late-id_TIME7", ""}));
+}
+
+TEST(StartupTime, TheLaunchTimeIsTheNumberAfterTheLastTimeMark) {
+    const std::map<std::string, std::optional<std::uint32_t>> cases = {
+        {"gtk-launch-12-host-quelvar-0_TIME4711", 4711},
+        {"gnome-shell-3-h-quelvar-1_TIME4294967295", 4294967295U},
+        {"a_TIME1_TIME22", 22},
+        {"host;1651757428;565417;1234_TIME0", 0},
+        {"no-time", std::nullopt},
+        {"x_TIME", std::nullopt},
+        {"x_TIME12a", std::nullopt},
+        {"x_TIME-3", std::nullopt},
+        {"x_TIME4294967296", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [id, time] : cases)
+        EXPECT_EQ(quelvar::StartupTime(id), time) << id;
 }
 
 // ---- The hand-over shows the window ----
