@@ -4,7 +4,9 @@
 #include <QThread>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace quelvar {
 namespace {
@@ -35,8 +37,20 @@ void UnsetEnvironmentBeforeToolkit(const char* name) {
 }
 
 void SetEnvironmentWhileToolkitRuns(const char* name, const std::optional<std::string>& value) {
-    const bool allowed = std::strcmp(name, "XDG_ACTIVATION_TOKEN") == 0 ||
-                         std::strcmp(name, "DBUS_SESSION_BUS_ADDRESS") == 0;
+    // None of these is read again by the toolkit once it runs, but the token, which its
+    // Wayland plug-in takes from here when the window is activated.
+    static constexpr const char* kAllowed[] = {
+        "XDG_ACTIVATION_TOKEN",
+        // Given back to the programs started later as the desktop gave them, or not passed
+        // on (the launch's identifiers, which are used once).
+        "DBUS_SESSION_BUS_ADDRESS",
+        "QT_QPA_PLATFORM",
+        "SESSION_MANAGER",
+        "DESKTOP_AUTOSTART_ID",
+        "DESKTOP_STARTUP_ID",
+    };
+    const bool allowed = std::any_of(std::begin(kAllowed), std::end(kAllowed),
+                                     [name](const char* a) { return std::strcmp(name, a) == 0; });
     const QCoreApplication* application = QCoreApplication::instance();
     if (!allowed || application == nullptr || QThread::currentThread() != application->thread())
         qFatal("The environment variable %s was changed while the toolkit runs", name);

@@ -16,9 +16,11 @@ void UnsetEnvironmentBeforeToolkit(const char* name);
 // The exceptions, while the toolkit runs, on its main thread and through its own lock on
 // the environment (which its readers take): the Wayland activation token of a later start
 // (XDG_ACTIVATION_TOKEN), which the toolkit's Wayland plug-in takes only from there when
-// the window is activated, and the session bus given back for the programs started later
-// (DBUS_SESSION_BUS_ADDRESS), once the toolkit has asked its bus once and for all. Any
-// other name ends the program. No value unsets the variable.
+// the window is activated; and, once the toolkit has taken what it needs (after the first
+// frame), what the programs started later get back as the desktop gave it (the session
+// bus, the platform, the session manager) or do not get at all (the launch's identifiers,
+// DESKTOP_AUTOSTART_ID and DESKTOP_STARTUP_ID). Any other name ends the program. No value
+// unsets the variable.
 void SetEnvironmentWhileToolkitRuns(const char* name, const std::optional<std::string>& value);
 
 } // namespace quelvar

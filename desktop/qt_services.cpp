@@ -1,4 +1,5 @@
 #include "desktop/qt_services.h"
+#include "desktop/environment_change.h"
 
 #include "text/error.h"
 #include "widgets/qt_text.h"
@@ -6,6 +7,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
+
+#include <cstdlib>
 
 #include <time.h>
 
@@ -33,6 +36,28 @@ void SystemClipboard::SetText(const std::string& text) {
     if (!clipboard)
         throw Error(kClipboardError);
     clipboard->setText(FromCp1252(text));
+}
+
+namespace {
+
+constexpr const char* kChangedForItself[] = {"QT_QPA_PLATFORM", "SESSION_MANAGER"};
+constexpr const char* kUsedOnce[] = {"DESKTOP_AUTOSTART_ID", "DESKTOP_STARTUP_ID",
+                                     "XDG_ACTIVATION_TOKEN"};
+
+} // namespace
+
+StartedProgramsEnvironment::StartedProgramsEnvironment() {
+    for (const char* name : kChangedForItself) {
+        const char* value = std::getenv(name);
+        given_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+}
+
+void StartedProgramsEnvironment::GiveBack() const {
+    for (const auto& [name, value] : given_)
+        SetEnvironmentWhileToolkitRuns(name, value);
+    for (const char* name : kUsedOnce)
+        SetEnvironmentWhileToolkitRuns(name, std::nullopt);
 }
 
 } // namespace quelvar

@@ -4,6 +4,11 @@
 
 #include <QUrl>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace quelvar {
 
 class CounterSeed : public SeedSource {
@@ -24,5 +29,23 @@ public:
     void SetText(const std::string& text) override;
 };
 
+// The environment of the programs Quelvar starts (the browser, the removal script): the
+// desktop's, not Quelvar's. The variables Quelvar changes for itself (the platform it
+// chose, the session manager it keeps out of) go back to what the desktop gave it, and the
+// launch's identifiers are used once and not passed on: the session's autostart id
+// (DESKTOP_AUTOSTART_ID), the startup notification id (DESKTOP_STARTUP_ID) and the
+// activation token (XDG_ACTIVATION_TOKEN).
+class StartedProgramsEnvironment {
+public:
+    // First thing at the start, before Quelvar changes its own environment.
+    StartedProgramsEnvironment();
+    // Once the toolkit has taken from the environment what it needs (after the window's
+    // first frame): from then on the process has the environment above, which the programs
+    // it starts inherit.
+    void GiveBack() const;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> given_;
+};
 
 } // namespace quelvar

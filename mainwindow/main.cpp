@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
         return RunCommandLine(request, argc, argv);
     // First thing: the look at the session bus goes on while the display is chosen.
     const SessionBusCheck sessionBus(kSessionBusPatience);
-    // The launch's startup id, which the toolkit takes out of the environment.
+    // What the programs Quelvar starts get back, before Quelvar changes its own environment;
+    // and the launch's startup id, which the toolkit takes out of the environment.
+    const StartedProgramsEnvironment startedPrograms;
     const std::string startupId = EnvironmentVariable("DESKTOP_STARTUP_ID");
     // X11 where DISPLAY is set, even under Wayland (through XWayland, where the window can
     // stand where it was closed); native Wayland with WAYLAND_DISPLAY alone or when
@@ -195,8 +197,12 @@ int main(int argc, char** argv) {
     // first frame, so that the verse need not wait for the box's controls and fonts.
     QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
                      Qt::QueuedConnection);
-    // Programs started later (the browser) get the session bus as it was given.
-    QObject::connect(&form, &TForm1::FirstPainted, &form, &RestoreSessionBus);
+    // Programs started later (the browser) get the session bus as it was given, and the
+    // rest of the desktop's environment.
+    QObject::connect(&form, &TForm1::FirstPainted, &form, [&startedPrograms] {
+        RestoreSessionBus();
+        startedPrograms.GiveBack();
+    });
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,

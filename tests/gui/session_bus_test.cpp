@@ -171,15 +171,14 @@ TEST_F(SessionBusLook, ALookAtAHangingBusEndsWithItsCheck) {
     EXPECT_EQ(ThreadCount(), before);
 }
 
-// The toolkit runs in these tests: only the two named exceptions may change the
-// environment, and only on its main thread.
+// The toolkit runs in these tests: only the named exceptions may change the environment,
+// and only on its main thread.
 TEST(EnvironmentChange, AfterTheToolkitStartedOnlyTheNamedExceptionsChangeIt) {
     ASSERT_NE(QCoreApplication::instance(), nullptr);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(SetEnvironmentBeforeToolkit("QUELVAR_TEST", "1"), "after the toolkit started");
     EXPECT_DEATH(UnsetEnvironmentBeforeToolkit("HOME"), "after the toolkit started");
-    EXPECT_DEATH(SetEnvironmentWhileToolkitRuns("QT_QPA_PLATFORM", "xcb"),
-                 "while the toolkit runs");
+    EXPECT_DEATH(SetEnvironmentWhileToolkitRuns("HOME", "/tmp"), "while the toolkit runs");
     EXPECT_DEATH(
         std::thread([] { SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", "token"); }).join(),
         "while the toolkit runs");
