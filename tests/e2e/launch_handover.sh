@@ -11,6 +11,10 @@ e2e_setup launch_handover "$@"
 for tool in Xvfb mutter dbus-run-session xdotool xwininfo xprop xdpyinfo import; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
+# A launcher gives a start a startup id only when the desktop entry asks for the launch's
+# feedback.
+grep -qx 'StartupNotify=true' "$QUELVAR_SOURCE_DIR/resources/quelvar.desktop.in" ||
+    fail "the desktop entry does not say StartupNotify=true: launchers would give no startup id"
 DESKTOP=${QUELVAR_X11_DESKTOP:-$(dirname "$QUELVAR")/tests/x11_desktop}
 [ -x "$DESKTOP" ] || fail "no desktop stand-in at $DESKTOP"
 e2e_start_x
