@@ -67,17 +67,20 @@ second_start() {
     [ -z "$out" ] || fail "the second start ($*) printed: $out"
 }
 
-# A launch as the desktop's launcher makes it, after the user's typing: its id is handed to
-# the start as the desktop does (GLib puts it in both variables). LAUNCH_ID; the launcher
-# notes in $WORK/launch-<setup>-<name>.log when the launch's feedback ends.
-launch() {
+# A launch as the desktop's launcher announces it, after the user's typing: LAUNCH_ID; the
+# launcher notes in $WORK/launch-<setup>-<name>.log when the launch's feedback ends.
+announce() {
     LAUNCH_LOG=$WORK/launch-$SETUP-$1.log
     "$DESKTOP" launch quelvar >"$LAUNCH_LOG" 2>"$WORK/launch-$SETUP-$1.err" &
-    LAUNCHER=$!
-    E2E_PIDS+=("$LAUNCHER")
+    E2E_PIDS+=($!)
     wait_until 10 test -s "$LAUNCH_LOG" || fail "the launcher stand-in gave no id: $(cat "$WORK/launch-$SETUP-$1.err")"
     LAUNCH_ID=$(head -n1 "$LAUNCH_LOG")
     e2e_log "launch $LAUNCH_ID"
+}
+# A second start so launched: the id is handed to it as the desktop does (GLib puts it in
+# both variables).
+launch() {
+    announce "$1"
     second_start DESKTOP_STARTUP_ID="$LAUNCH_ID" XDG_ACTIVATION_TOKEN="$LAUNCH_ID"
 }
 feedback_ended() { grep -qx removed "$LAUNCH_LOG"; }
@@ -95,8 +98,11 @@ not_marked() { ! marked; }
 scenario() {
     SETUP=$1
     e2e_log "$SETUP: the hand-over cases"
-    start_app
+    # The first start, launched too: the toolkit ends its launch's feedback.
+    announce first
+    start_app DESKTOP_STARTUP_ID="$LAUNCH_ID" XDG_ACTIVATION_TOKEN="$LAUNCH_ID"
     W=$(wait_window "$MAIN_TITLE") || exit 1
+    wait_until 10 feedback_ended || fail "the first start's launch feedback did not end"
 
     # The other program, which the user types in.
     OTHER_TITLE="Andere Arbeit"
