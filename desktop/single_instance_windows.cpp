@@ -206,7 +206,9 @@ SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) 
                waited.elapsed() < kAnswerWaitMs) {
             if (running.bytesToWrite() > 0)
                 running.waitForBytesWritten(100);
-            if (running.waitForReadyRead(100))
+            // What came while the request was written, or before the copy hung up, is read
+            // too: a copy that answers and hangs up at once leaves no more to wait for.
+            if (running.bytesAvailable() > 0 || running.waitForReadyRead(100))
                 answer += running.readAll();
             else if (running.state() != QLocalSocket::ConnectedState)
                 break;
