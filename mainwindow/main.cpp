@@ -36,11 +36,6 @@
 
 namespace {
 
-bool WriteAll(std::FILE* stream, const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-           std::fflush(stream) == 0;
-}
-
 // A start with options: answered on the terminal or through the session bus, without a
 // window and without the settings; it never hands over to a running copy.
 int RunCommandLine(const quelvar::CommandRequest& request, int argc, char** argv) {
@@ -55,20 +50,20 @@ int RunCommandLine(const quelvar::CommandRequest& request, int argc, char** argv
         const std::string error = SendNotification(
             VerseReference(day), VerseText(day), kBusConnectLimit, [](const std::string& message) {
                 // The main thread still hangs in the connection: say so and end here.
-                WriteAll(stderr, CommandName() + ": " + message + "\n");
+                WriteText(stderr, CommandName() + ": " + message + "\n");
                 std::_Exit(kExitFailure);
             });
         if (error.empty())
             return kExitOk;
-        WriteAll(stderr, CommandName() + ": " + error + "\n");
+        WriteText(stderr, CommandName() + ": " + error + "\n");
         return kExitFailure;
     }
     const CommandOutcome outcome = RunTextCommand(request, today);
-    if (!WriteAll(stdout, outcome.out)) {
-        WriteAll(stderr, CommandName() + ": Die Ausgabe konnte nicht geschrieben werden.\n");
+    if (!WriteText(stdout, outcome.out)) {
+        WriteText(stderr, CommandName() + ": Die Ausgabe konnte nicht geschrieben werden.\n");
         return kExitFailure;
     }
-    WriteAll(stderr, outcome.err);
+    WriteText(stderr, outcome.err);
     return outcome.exitCode;
 }
 
@@ -84,6 +79,15 @@ int main(int argc, char** argv) {
         ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (request.action != CommandAction::Window)
         return RunCommandLine(request, argc, argv);
+    // The console twin leaves the window to the program with windows, so that the prompt
+    // comes back at once and no console stays open for the window's sake.
+    if (IsConsoleTwin()) {
+        const std::string error = StartWindowedProgram();
+        if (error.empty())
+            return kExitOk;
+        WriteText(stderr, CommandName() + ": " + error + "\n");
+        return kExitFailure;
+    }
     // First thing: the look at the session bus goes on while the display is chosen.
     const SessionBusCheck sessionBus(kSessionBusPatience);
     // What the programs Quelvar starts get back, before Quelvar changes its own environment;
@@ -128,14 +132,14 @@ int main(int argc, char** argv) {
     case SingleInstance::Start::NoAnswer: {
         // Said on the terminal and in a box: a start from the menu has no terminal.
         const std::string message = "Quelvar läuft schon, antwortet aber nicht.";
-        WriteAll(stderr, message + "\n");
+        WriteText(stderr, message + "\n");
         ReportError(message);
         return 1;
     }
     case SingleInstance::Start::Foreign:
         // Only on the terminal: the window opens as always.
-        WriteAll(stderr, "Ein anderes Programm belegt den Namen, unter dem Quelvar eine "
-                         "laufende Kopie findet; diese Kopie startet für sich.\n");
+        WriteText(stderr, "Ein anderes Programm belegt den Namen, unter dem Quelvar eine "
+                          "laufende Kopie findet; diese Kopie startet für sich.\n");
         break;
     case SingleInstance::Start::First:
     case SingleInstance::Start::Alone:
