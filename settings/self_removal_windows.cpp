@@ -277,6 +277,14 @@ fs::path RemoveQuelvar(SettingsStore& settings, const fs::path& autostartDir,
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
     ReadCompanions(executable, script, files, folders);
+    // The console twin of the archive may be running (an answer still being written): the
+    // batch file waits for it as for the program.
+    std::string twin;
+    if (const auto it = std::find(files.begin(), files.end(), ScriptPathFor(executable, ".com"));
+        it != files.end()) {
+        twin = BatchPath(*it);
+        files.erase(it);
+    }
     std::vector<std::string> fileTexts;
     std::vector<std::string> folderTexts;
     for (const fs::path& file : files)
@@ -284,7 +292,7 @@ fs::path RemoveQuelvar(SettingsStore& settings, const fs::path& autostartDir,
     for (const fs::path& folder : folders)
         folderTexts.push_back(BatchPath(folder));
     // Written first: when it cannot be, nothing is deleted.
-    WriteScript(script, BatchScriptText(program, itself, fileTexts, folderTexts));
+    WriteScript(script, BatchScriptText(program, itself, fileTexts, folderTexts, twin));
     DeleteSettingsKey(settings, kProgramKeyName);
     settings.RemoveWhatIsLeft();
     DeleteAutostart(autostartDir, kAutostartValue);

@@ -80,5 +80,29 @@ TEST(RemovalBatch, TakesThePackagesFilesAfterTheProgramAndBeforeItself) {
     EXPECT_EQ(lines[9], "Erase \"C:\\Q\\Quelvar.bat\"");
 }
 
+// The console twin may still be answering when the program has gone: it is tried the same
+// way, on the same budget of tries, and one that stays keeps the companions as well.
+TEST(RemovalBatch, WaitsForTheConsoleTwinAfterTheProgram) {
+    const std::string text = BatchScriptText("C:\\Q\\Quelvar.exe", "C:\\Q\\Quelvar.bat",
+                                             {"C:\\Q\\Qt6Core.dll"}, {}, "C:\\Q\\100%.com");
+    const std::vector<std::string> expected = {
+        "@set quelvar_tries=0",
+        ":1",
+        "Erase \"C:\\Q\\Quelvar.exe\"",
+        "If exist \"C:\\Q\\Quelvar.exe\" If %quelvar_tries% LSS 60 (set /a quelvar_tries+=1 "
+        ">nul & ping -n 2 127.0.0.1 >nul & Goto 1)",
+        "If exist \"C:\\Q\\Quelvar.exe\" Goto 2",
+        ":3",
+        "Erase \"C:\\Q\\100%%.com\"",
+        "If exist \"C:\\Q\\100%%.com\" If %quelvar_tries% LSS 60 (set /a quelvar_tries+=1 "
+        ">nul & ping -n 2 127.0.0.1 >nul & Goto 3)",
+        "If exist \"C:\\Q\\100%%.com\" Goto 2",
+        "Erase \"C:\\Q\\Qt6Core.dll\"",
+        ":2",
+        "Erase \"C:\\Q\\Quelvar.bat\"",
+    };
+    EXPECT_EQ(Lines(text), expected);
+}
+
 } // namespace
 } // namespace quelvar

@@ -5,6 +5,8 @@
 # The same from folders whose paths hold spaces, the batch file's own signs ("&", "%"), a
 # variable of the command interpreter ("%OS%") and characters beyond the console's code
 # page, where the file names the folder by its short name.
+# From the first folder the console twin is still showing a notification when the program
+# has ended: the batch file waits for it too before it takes the libraries.
 # Then what would keep a removal from finishing (a read-only program, a path longer than
 # the command interpreter takes, a list over 1 MiB or with a line that is no UTF-8, a
 # listed file behind a link): each ends in an error box before anything is deleted, and
@@ -50,9 +52,27 @@ for folder in 'C:\Quelvar' \
     wait_until 20 run_there || fail "no Run value after \"Autostart an\""
     wait_until 20 reg_has_key 'HKCU\Software\Quelvar\Design' || fail "no design key"
 
+    twin_pid=""
+    if [ "$folder" = 'C:\Quelvar' ]; then
+        # About 10 s with its balloon, holding Quelvar.com and the libraries open.
+        (cd "$APPDIR" && exec wine "$APP_WIN\\Quelvar.com" --benachrichtigung) \
+            >"$WORK/twin.log" 2>&1 &
+        twin_pid=$!
+        E2E_PIDS+=("$twin_pid")
+        # Its balloon takes the focus; the menu is opened once it shows.
+        balloon() { wine "$QUELVAR_WINDOW_PROBE" tooltips | grep -q .; }
+        wait_until 30 balloon || fail "the console twin showed no balloon: $(cat "$WORK/twin.log")"
+        xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
+        sleep 0.5
+    fi
     confirm_removal "$W"
     wait_app_exit 60
     [ "$APP_EXIT" -eq 0 ] || fail "the program ended with $APP_EXIT"
+    if [ -n "$twin_pid" ]; then
+        kill -0 "$twin_pid" 2>/dev/null ||
+            fail "the console twin ended before the program: $(cat "$WORK/twin.log")"
+        e2e_log "the program ended while the console twin still runs"
+    fi
 
     # The registry holds nothing of the program any more.
     ! reg_has_key 'HKCU\Software\Quelvar' || fail "HKCU\\Software\\Quelvar is still there"

@@ -55,11 +55,12 @@ TEST_F(WindowsRemoval, TheBatchFileTakesTheListedFilesAndNothingElse) {
     Write(exe, "MZ");
     Write(folder_ / "Qt6Core.dll", "x");
     Write(folder_ / "platforms" / "qwindows.dll", "x");
+    Write(folder_ / "Quelvar.com", "MZ");
     Write(folder_ / "Notizen.txt", "mine");
     Write(folder_.parent_path() / "outside.txt", "not ours");
     Write(folder_ / "installed-files.txt",
-          "Qt6Core.dll\r\nplatforms\\qwindows.dll\r\nmissing.dll\r\n..\\outside.txt\r\n"
-          "C:\\Windows\\win.ini\r\n\\root.txt\r\nQuelvar.exe\r\nQuelvar.bat\r\n"
+          "Qt6Core.dll\r\nQuelvar.com\r\nplatforms\\qwindows.dll\r\nmissing.dll\r\n"
+          "..\\outside.txt\r\nC:\\Windows\\win.ini\r\n\\root.txt\r\nQuelvar.exe\r\nQuelvar.bat\r\n"
           "installed-files.txt\r\n");
 
     RegistrySettings settings;
@@ -80,6 +81,18 @@ TEST_F(WindowsRemoval, TheBatchFileTakesTheListedFilesAndNothingElse) {
         "If exist \"" +
         f +
         "\\Quelvar.exe\" Goto 2\r\n"
+        // The console twin, which may still run, is waited for like the program.
+        ":3\r\n"
+        "Erase \"" +
+        f +
+        "\\Quelvar.com\"\r\n"
+        "If exist \"" +
+        f +
+        "\\Quelvar.com\" If %quelvar_tries% LSS 60 (set /a quelvar_tries+=1 "
+        ">nul & ping -n 2 127.0.0.1 >nul & Goto 3)\r\n"
+        "If exist \"" +
+        f +
+        "\\Quelvar.com\" Goto 2\r\n"
         "Erase \"" +
         f +
         "\\Qt6Core.dll\"\r\n"
