@@ -3,11 +3,15 @@
 //                                       with that caption, as 0x…; exit 1 when there is none
 //   window_probe tooltips               the text of each visible tooltip or balloon, one a
 //                                       line (UTF-8)
+//   window_probe version <file>         the languages its version record is filed under
+//                                       ("language 0x…", one a line), then from the record
+//                                       "<name>: <value>" of its copyright and maker (UTF-8)
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -70,6 +74,40 @@ int Tooltips() {
     return 0;
 }
 
+int Version(const std::wstring& file) {
+    const HMODULE module = ::LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr)
+        return 1;
+    ::EnumResourceLanguagesW(
+        module, RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO),
+        [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR) -> BOOL {
+            std::printf("language 0x%04x\n", language);
+            return TRUE;
+        },
+        0);
+    ::FreeLibrary(module);
+    DWORD ignored = 0;
+    std::vector<unsigned char> record(::GetFileVersionInfoSizeW(file.c_str(), &ignored));
+    if (record.empty() ||
+        !::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(record.size()), record.data()))
+        return 1;
+    WORD* translation = nullptr;
+    UINT size = 0;
+    if (!::VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                          reinterpret_cast<void**>(&translation), &size) ||
+        size < 2 * sizeof(WORD))
+        return 1;
+    wchar_t block[64] = {};
+    std::swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translation[0], translation[1]);
+    for (const std::wstring name : {L"LegalCopyright", L"CompanyName"}) {
+        wchar_t* value = nullptr;
+        if (::VerQueryValueW(record.data(), (block + name).c_str(),
+                             reinterpret_cast<void**>(&value), &size))
+            std::printf("%s: %s\n", Utf8(name).c_str(), Utf8(value).c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main() {
@@ -81,6 +119,8 @@ int main() {
         return ClassStyle(argv[2]);
     if (command == L"tooltips" && argc == 2)
         return Tooltips();
-    std::fprintf(stderr, "usage: window_probe class-style <caption> | tooltips\n");
+    if (command == L"version" && argc == 3)
+        return Version(argv[2]);
+    std::fprintf(stderr, "usage: window_probe class-style <caption> | tooltips | version <file>\n");
     return 2;
 }
