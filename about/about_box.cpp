@@ -80,7 +80,7 @@ void TAboutBox::BuildControls() {
     Version = MakeLabel(this, "Version", 144, 88, 62, 13,
                         QStringLiteral("Version " QUELVAR_VERSION), DialogFont(), text);
     Copyright = MakeLabel(this, "Copyright", 144, 112, 209, 13,
-                          QStringLiteral("Copyright © 2007-2026 Quelvar-Team"), DialogFont(), text);
+                          QStringLiteral("© 2007-2026 The Quelvar authors"), DialogFont(), text);
     Label2 = MakeLabel(this, "Label2", 144, 136, 222, 39, QString(), DialogFont(), text, true);
     Label1 = MakeLabel(this, "Label1", 144, 188, 58, 13, QStringLiteral("Webseite:"),
                        DialogFont(true), text);

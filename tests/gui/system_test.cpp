@@ -299,6 +299,23 @@ TEST_F(AboutBox, ItsBlueTextsStayReadableOnTheDesktopsBackground) {
     QApplication::setPalette(original);
 }
 
+// The copyright line names the holder the licence names, and stands whole in the box.
+TEST_F(AboutBox, TheCopyrightLineNamesTheLicencesHolder) {
+    Start();
+    std::ifstream licence(QUELVAR_LICENSE_FILE);
+    std::string line;
+    std::string holder;
+    const std::string prefix = "Copyright (c) ";
+    while (holder.empty() && std::getline(licence, line))
+        if (line.rfind(prefix, 0) == 0)
+            holder = line.substr(line.find(' ', prefix.size()) + 1);
+    ASSERT_FALSE(holder.empty()) << "no copyright line in " << QUELVAR_LICENSE_FILE;
+    const QString caption = about->Copyright->Caption();
+    EXPECT_TRUE(caption.endsWith(" " + QString::fromStdString(holder))) << caption.toStdString();
+    EXPECT_TRUE(caption.contains(QStringLiteral("©"))) << caption.toStdString();
+    EXPECT_LE(about->Copyright->geometry().right(), about->width()) << caption.toStdString();
+}
+
 TEST_F(AboutBox, ClicksOnBackgroundAndBannerCloseItTheLinkOpensTheSite) {
     TForm1& f = Start();
     f.Info1Click();
