@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's folder as the archive holds it: a licence text for each library it carries
 # or links, and the acknowledgement the JPEG library asks of a program's documentation;
+# the menu's items named in LIESMICH.txt as the menu calls them;
 # installed-files.txt naming each file beside the program once (the console twin too); the
 # version records of Quelvar.exe and Quelvar.com filed under German (Germany), as their
 # texts are, and naming the holder of LICENSE.
@@ -65,6 +66,14 @@ grep -qF 'based in part on the work of the Independent JPEG Group' "$APPDIR/LIES
 for file in libjpeg-turbo.txt libpng.txt zlib.txt; do
     grep -qF "Lizenzen\\$file" "$APPDIR/LIESMICH.txt" || problem "LIESMICH.txt does not name $file"
 done
+# The menu's items as LIESMICH.txt names them are the menu's own.
+menu=$(tr -d '\r' <"$APPDIR/LIESMICH.txt" | tr '\n' ' ' | tr -s ' ' |
+    sed -n 's/.*öffnet das Menü: \(.*Quelvar deinstallieren“\)\..*/\1/p')
+[ -n "$menu" ] || problem "LIESMICH.txt does not name the menu's items"
+while read -r item; do
+    grep -qF ".caption = \"$item\"" "$QUELVAR_SOURCE_DIR/mainwindow/layout.h" ||
+        problem "LIESMICH.txt names a menu item \"$item\" that the menu does not have"
+done < <(sed 's/ und /, /g' <<<"$menu" | tr ',' '\n' | sed 's/^ *„\{0,1\}//; s/“\{0,1\} *$//')
 
 # The list: every file beside the program once, and nothing else.
 listed=$(tr -d '\r' <"$APPDIR/installed-files.txt" | LC_ALL=C sort)
