@@ -55,7 +55,11 @@ void UseParentConsole() {
 bool WriteText(std::FILE* stream, const std::string& text) {
     if (std::fflush(stream) != 0)
         return false;
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+    // A program with windows started without a console has no file behind its streams
+    // (a negative number), which the C runtime must not be asked about.
+    const int fd = ::_fileno(stream);
+    const HANDLE handle =
+        fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     DWORD mode = 0;
     if (handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(handle, &mode))
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
