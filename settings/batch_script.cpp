@@ -16,7 +16,7 @@ std::string BatchQuoted(const std::string& path) {
 
 namespace {
 
-// Tries to delete the program until it is gone, at the label given. At most about a minute
+// Tries to delete the file until it is gone, at the label given. At most about a minute
 // of attempts for all programs together (a second apart; ping is the pause every Windows
 // has), so a file that can never be deleted does not keep the script running for ever.
 std::string DeleteUntilGone(const std::string& quoted, const std::string& label) {
