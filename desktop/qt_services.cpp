@@ -1,12 +1,7 @@
 #include "desktop/qt_services.h"
 #include "desktop/environment_change.h"
 
-#include "text/error.h"
 #include "widgets/qt_text.h"
-
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -24,18 +19,6 @@ std::uint32_t CounterSeed::Seed() {
 
 QUrl AddressToUrl(const std::string& address) {
     return QUrl(FromCp1252(address), QUrl::TolerantMode);
-}
-
-void DesktopShell::Open(const std::string& address) {
-    // The result is not looked at: the desktop or the browser reports what fails.
-    QDesktopServices::openUrl(AddressToUrl(address));
-}
-
-void SystemClipboard::SetText(const std::string& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        throw Error(kClipboardError);
-    clipboard->setText(FromCp1252(text));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The real services on a Linux desktop.
+// The real services of the desktop: the shell's "open" and the clipboard through the
+// toolkit on Linux, through the system's own calls on Windows (qt_services_<system>.cpp).
 #include "os/services.h"
 
 #include <QUrl>
@@ -8,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class QWidget;
 
 namespace quelvar {
 
@@ -19,14 +22,23 @@ public:
 // The address (Windows-1252) becomes a Unicode URL for the desktop's browser.
 QUrl AddressToUrl(const std::string& address);
 
+// Both take the application's window as the owner of what they do (Windows asks for one).
 class DesktopShell : public Shell {
 public:
+    void SetOwner(const QWidget* owner) { owner_ = owner; }
     void Open(const std::string& address) override;
+
+private:
+    const QWidget* owner_ = nullptr;
 };
 
 class SystemClipboard : public Clipboard {
 public:
+    void SetOwner(const QWidget* owner) { owner_ = owner; }
     void SetText(const std::string& text) override;
+
+private:
+    const QWidget* owner_ = nullptr;
 };
 
 // The environment of the programs Quelvar starts (the browser, the removal script): the
@@ -47,5 +59,6 @@ public:
 private:
     std::vector<std::pair<const char*, std::optional<std::string>>> given_;
 };
+
 
 } // namespace quelvar

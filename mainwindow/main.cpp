@@ -197,6 +197,10 @@ int main(int argc, char** argv) {
     services.packaged = QUELVAR_PACKAGED;
 
     TForm1 form(services);
+    // The main window is the application's window, which owns what the shell opens and
+    // what goes on the clipboard.
+    shell.SetOwner(&form);
+    clipboard.SetOwner(&form);
     // The about box is created hidden at start-up, once the main window has drawn its
     // first frame, so that the verse need not wait for the box's controls and fonts.
     QObject::connect(&form, &TForm1::FirstPainted, &form, &TForm1::CreateAboutBox,
