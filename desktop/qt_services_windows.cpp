@@ -4,15 +4,14 @@
 #include "text/cp1252.h"
 #include "text/error.h"
 
-#include "widgets/qt_text.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include <cstring>
+#include <new>
 
 namespace quelvar {
 namespace {
@@ -40,10 +39,33 @@ void DesktopShell::Open(const std::string& address) {
 }
 
 void SystemClipboard::SetText(const std::string& text) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    // Through the system's own calls: the toolkit's clipboard gives up silently when another
+    // program holds the clipboard open. The text is made first, so that nothing is emptied
+    // for a text that can't be had; as Unicode text, from which Windows gives 8-bit readers
+    // their code page's form.
+    const std::wstring wide = Wide(text);
+    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    void* locked = ::GlobalLock(memory);
+    if (!locked) {
+        ::GlobalFree(memory);
+        throw std::bad_alloc();
+    }
+    std::memcpy(locked, wide.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    if (!::OpenClipboard(WindowOf(owner_))) {
+        ::GlobalFree(memory);
         throw Error(kClipboardError);
-    clipboard->setText(FromCp1252(text));
+    }
+    const bool placed = ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory);
+    ::CloseClipboard();
+    if (!placed) {
+        // Still the program's: the clipboard took it only when the call succeeded.
+        ::GlobalFree(memory);
+        throw Error(kClipboardError);
+    }
 }
 
 } // namespace quelvar
