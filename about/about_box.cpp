@@ -5,10 +5,8 @@
 #include "resources/product.h"
 #include "widgets/guard.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace quelvar {
 
@@ -49,8 +47,7 @@ TAboutBox::TAboutBox(Shell& shell, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       shell_(shell), placement_(new WindowPlacement(this, [this] {
           // Centred on the primary screen.
-          return CenteredPosition(QGuiApplication::primaryScreen()->geometry().size(),
-                                  OuterSize(*this));
+          return CenteredPosition(PrimaryScreenSize(), ScreenOuterSize(*this));
       })) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info..."));

@@ -34,8 +34,8 @@ WindowPlacement::WindowPlacement(QWidget* window, Target target)
 
 void WindowPlacement::Begin() {
     const QPoint target = target_();
-    if (OuterPosition(*window_) != target)
-        window_->move(target);
+    if (ScreenPosition(*window_) != target)
+        MoveToScreenPosition(*window_, target);
     // A frame added around a window that stays put sends no event, so the window is looked
     // at until the window manager has framed it.
     stage_ = Stage::WaitingForFrame;
@@ -44,7 +44,7 @@ void WindowPlacement::Begin() {
 }
 
 void WindowPlacement::Look() {
-    const QPoint now = OuterPosition(*window_);
+    const QPoint now = ScreenPosition(*window_);
     switch (stage_) {
     case Stage::WaitingForFrame: {
         const bool framed = OuterSize(*window_) != window_->size();
@@ -91,7 +91,7 @@ void WindowPlacement::Look() {
 void WindowPlacement::Correct(const QPoint& now, const QPoint& target) {
     corrected_ = now;
     ++corrections_;
-    window_->move(target);
+    MoveToScreenPosition(*window_, target);
     stage_ = Stage::Corrected;
     since_.start();
 }

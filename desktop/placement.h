@@ -16,9 +16,21 @@ namespace quelvar {
 QPoint CenteredPosition(const QSize& area, const QSize& outer);
 
 // The window's outer frame as the window system reports it once the window is shown (the
-// widget's own record follows what was last asked for).
+// widget's own record follows what was last asked for), in the toolkit's coordinates.
 QPoint OuterPosition(const QWidget& window);
 QSize OuterSize(const QWidget& window);
+
+// The same frame in screen pixels, in which places are stored and windows placed: on
+// Windows the rectangle the system reports for the window, in the screen's own pixels
+// whatever its scale; elsewhere the toolkit's frame (placement_<system>.cpp).
+QPoint ScreenPosition(const QWidget& window);
+QSize ScreenOuterSize(const QWidget& window);
+// Puts the window's outer top-left corner at a point in screen pixels.
+void MoveToScreenPosition(QWidget& window, const QPoint& at);
+// The desktop (the virtual screen over all monitors) and the primary screen, in screen
+// pixels.
+QSize DesktopSize();
+QSize PrimaryScreenSize();
 
 // Puts a window's outer top-left corner at a place when it is first shown. The size of the
 // window manager's frame, and with it where the window really stands, is known only once
@@ -29,8 +41,8 @@ QSize OuterSize(const QWidget& window);
 class WindowPlacement : public QObject {
     Q_OBJECT
 public:
-    // The wanted outer top-left corner, asked anew when needed (a centred place depends on
-    // the frame's size).
+    // The wanted outer top-left corner in screen pixels, asked anew when needed (a centred
+    // place depends on the frame's size).
     using Target = std::function<QPoint()>;
 
     WindowPlacement(QWidget* window, Target target);

@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QWindow>
 
 namespace quelvar {
@@ -276,10 +275,8 @@ void TForm1::showEvent(QShowEvent* event) {
     if (!centerOnShow_ && !placeOnShow_)
         return; // a bad stored position leaves the window at its layout place
     placement_ = new WindowPlacement(this, [this] {
-        return centerOnShow_
-                   ? CenteredPosition(QGuiApplication::primaryScreen()->virtualGeometry().size(),
-                                      OuterSize())
-                   : *placeOnShow_;
+        return centerOnShow_ ? CenteredPosition(DesktopSize(), ScreenOuterSize(*this))
+                             : *placeOnShow_;
     });
     placement_->Begin();
 }
@@ -297,9 +294,9 @@ void TForm1::FormClose() {
     // place stays.
     if (!WindowPositionsKnown())
         return;
-    const QPoint position = OuterPosition();
-    const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
-    if (IsUnstoredSpot(position, OuterSize().height(), screenHeight))
+    // In screen pixels, as the next start places the window.
+    const QPoint position = ScreenPosition(*this);
+    if (IsUnstoredSpot(position, ScreenOuterSize(*this).height(), PrimaryScreenSize().height()))
         return;
     WriteLeft(*services_.settings, kLeftValue, std::to_string(position.x()));
     WriteTop(*services_.settings, kTopValue, std::to_string(position.y()));

@@ -1,0 +1,55 @@
+#include "desktop/placement.h"
+
+#include <QWidget>
+
+#include <windows.h>
+
+namespace quelvar {
+namespace {
+
+// The window's native window, once it is made (never made for the question).
+HWND NativeWindow(const QWidget& window) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a window handle is a number to Qt
+    return reinterpret_cast<HWND>(window.internalWinId());
+}
+
+} // namespace
+
+// The toolkit counts in device-independent pixels on a screen with a scale, and its frame
+// under Wine differs from the window's rectangle by a few pixels: the rectangle the system
+// reports is the place, as stored and as other programs see it.
+QPoint ScreenPosition(const QWidget& window) {
+    RECT rect{};
+    if (HWND native = NativeWindow(window); native && ::GetWindowRect(native, &rect))
+        return {rect.left, rect.top};
+    return OuterPosition(window);
+}
+
+QSize ScreenOuterSize(const QWidget& window) {
+    RECT rect{};
+    if (HWND native = NativeWindow(window); native && ::GetWindowRect(native, &rect))
+        return {rect.right - rect.left, rect.bottom - rect.top};
+    return OuterSize(window);
+}
+
+void MoveToScreenPosition(QWidget& window, const QPoint& at) {
+    // Before the window is made, the toolkit's record is all there is; the placement puts
+    // the window in place once it is shown.
+    HWND native = NativeWindow(window);
+    if (!native) {
+        window.move(at);
+        return;
+    }
+    ::SetWindowPos(native, nullptr, at.x(), at.y(), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+QSize DesktopSize() {
+    return {::GetSystemMetrics(SM_CXVIRTUALSCREEN), ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+QSize PrimaryScreenSize() {
+    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+} // namespace quelvar
