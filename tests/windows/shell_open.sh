@@ -24,9 +24,16 @@ link_pattern='^http://[A-Za-z0-9.:-]+/go\.php\?lang=\{de\}&bible=\{LUT\}&ref=\{[
 wine_app
 W=$(wine_window 120) || fail "no window \"$MAIN_TITLE\" within 120 s"
 
-# ---- A click on the verse text opens today's verse.
-click_at "$W" 30 20 1
-wait_until 30 opened 1 || fail "no browser started after a click on the verse"
+# ---- A click on the verse text opens today's verse (clicked again should the first click
+# only make the window active).
+sleep 1
+for try in 1 2 3; do
+    xdotool windowactivate --sync "$W" >/dev/null 2>&1 || true
+    click_at "$W" 30 20 1
+    wait_until 10 opened 1 && break
+    e2e_log "no browser after click $try on the verse"
+done
+opened 1 || { shot lost >/dev/null; fail "no browser started after a click on the verse"; }
 first=$(address 1)
 [[ $first =~ $link_pattern ]] || fail "the browser got '$first', not a verse link as the table holds it"
 [ "$(show_mode 1)" = "$SW_SHOWNORMAL" ] || fail "the browser was started with show mode '$(show_mode 1)'"
