@@ -27,6 +27,9 @@ QPoint ScreenPosition(const QWidget& window);
 QSize ScreenOuterSize(const QWidget& window);
 // Puts the window's outer top-left corner at a point in screen pixels.
 void MoveToScreenPosition(QWidget& window, const QPoint& at);
+// A point in screen pixels in the toolkit's coordinates, measured from the window's inside,
+// which both count alike.
+QPoint FromScreenPixels(const QWidget& window, const QPoint& at);
 // The desktop (the virtual screen over all monitors) and the primary screen, in screen
 // pixels.
 QSize DesktopSize();

@@ -19,6 +19,10 @@ void MoveToScreenPosition(QWidget& window, const QPoint& at) {
     window.move(at);
 }
 
+QPoint FromScreenPixels(const QWidget&, const QPoint& at) {
+    return at;
+}
+
 QSize DesktopSize() {
     return QGuiApplication::primaryScreen()->virtualGeometry().size();
 }

@@ -1,5 +1,6 @@
 #include "desktop/placement.h"
 
+#include <QPointF>
 #include <QWidget>
 
 #include <windows.h>
@@ -42,6 +43,16 @@ void MoveToScreenPosition(QWidget& window, const QPoint& at) {
     }
     ::SetWindowPos(native, nullptr, at.x(), at.y(), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+QPoint FromScreenPixels(const QWidget& window, const QPoint& at) {
+    HWND native = NativeWindow(window);
+    POINT inside{0, 0};
+    if (!native || !::ClientToScreen(native, &inside))
+        return at;
+    const QPointF offset =
+        QPointF(at.x() - inside.x, at.y() - inside.y) / window.devicePixelRatio();
+    return window.mapToGlobal(QPoint(0, 0)) + offset.toPoint();
 }
 
 QSize DesktopSize() {

@@ -157,8 +157,9 @@ public:
     // The spot where closing stores no position: left 10, bottom 50 above the screen's.
     static bool IsUnstoredSpot(const QPoint& outerTopLeft, int outerHeight, int screenHeight);
 
-    // The window's outer position and size on screen.
-    QPoint OuterPosition() const { return quelvar::OuterPosition(*this); }
+    // The window's outer position and size on screen, in the toolkit's coordinates; the
+    // position is that of the rectangle the system reports.
+    QPoint OuterPosition() const { return FromScreenPixels(*this, ScreenPosition(*this)); }
     QSize OuterSize() const { return quelvar::OuterSize(*this); }
     // Whether start-up wants the window centred when it is first shown.
     bool CenterOnShow() const { return centerOnShow_; }

@@ -2,7 +2,7 @@
 # The window's place in screen pixels, as Windows reports the window's rectangle, at 96 dpi
 # and at 144 dpi (a scale of 1.5, where the window and its pictures are drawn half as large
 # again): a first start centres the rectangle on the screen, a stored 300,200 puts it
-# there, and closing stores where it stands.
+# there, the menu icon opens the menu beside it, and closing stores where it stands.
 #   screen_pixels.sh <program folder>
 source "$(dirname "$0")/lib.bash"
 wine_start screen_pixels "$1"
@@ -64,6 +64,21 @@ for row in "96 358 125" "144 537 188"; do
     start_window
     wait_until 5 rect_at 300 200 || fail "$dpi dpi: stored 300,200, the window stands at $RL,$RT"
     shot "$dpi" >/dev/null
+    # The menu icon opens the menu 80 to the right of the rectangle and 52 above it, in the
+    # window's own scale (a menu drawn half as large again at 144 dpi).
+    menuX=$((300 + 80 * dpi / 96)) menuY=$((200 - 52 * dpi / 96))
+    pointer_to "$W" $((8 * width / 358)) $((62 * width / 358))
+    sleep 0.3
+    pointer_to "$W" $((10 * width / 358)) $((64 * width / 358))
+    sleep 1
+    click_at "$W" $((80 * width / 358)) $((108 * width / 358)) 1
+    wait_until 10 menu_open || fail "$dpi dpi: the menu icon opened no menu"
+    menu=$(menu_windows | head -n1)
+    client_geometry "$menu"
+    [ "$CX,$CY" = "$menuX,$menuY" ] ||
+        fail "$dpi dpi: the menu icon opened the menu at $CX,$CY, not at $menuX,$menuY"
+    xdotool key Escape
+    wait_until 10 menu_closed || fail "$dpi dpi: the menu did not close"
     stop_window
     stored="$(reg_value "$left_key" WertLeft),$(reg_value "$top_key" WertTop)"
     [ "$stored" = "300,200" ] || fail "$dpi dpi: closed where it opened, stored $stored"
