@@ -41,6 +41,13 @@ void MoveToScreenPosition(QWidget& window, const QPoint& at) {
         window.move(at);
         return;
     }
+    // The toolkit puts a window where its own record says when it shows it, and learns of
+    // a move of the system's only later: before that the record goes along, as near as its
+    // coordinates allow.
+    if (!::IsWindowVisible(native)) {
+        const QPointF shift = QPointF(at - ScreenPosition(window)) / window.devicePixelRatio();
+        window.move(window.pos() + shift.toPoint());
+    }
     ::SetWindowPos(native, nullptr, at.x(), at.y(), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

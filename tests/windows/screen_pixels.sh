@@ -2,7 +2,8 @@
 # The window's place in screen pixels, as Windows reports the window's rectangle, at 96 dpi
 # and at 144 dpi (a scale of 1.5, where the window and its pictures are drawn half as large
 # again): a first start centres the rectangle on the screen, a stored 300,200 puts it
-# there, the menu icon opens the menu beside it, and closing stores where it stands.
+# there (where the window comes up, not moved there after), the menu icon opens the menu
+# beside it, and closing stores where it stands.
 #   screen_pixels.sh <program folder>
 source "$(dirname "$0")/lib.bash"
 wine_start screen_pixels "$1"
@@ -19,10 +20,24 @@ window_rect() {
     [ -n "$RH" ]
 }
 rect_at() { window_rect && [ "$RL,$RT" = "$1,$2" ]; }
+# Starts the program; W is its window. The window comes up where it belongs, not first
+# somewhere else to be moved there after (a pixel's rounding at 144 dpi aside).
 start_window() {
     wine_app
-    W=$(wine_window 120) || fail "$dpi dpi: no window \"$MAIN_TITLE\" within 120 s"
+    local deadline=$((SECONDS + 120)) firstX="" firstY=""
+    W=""
+    while [ -z "$W" ] && [ "$SECONDS" -lt "$deadline" ]; do
+        W=$(find_window "$MAIN_TITLE")
+        [ -n "$W" ] || sleep 0.02
+    done
+    [ -n "$W" ] || fail "$dpi dpi: no window \"$MAIN_TITLE\" within 120 s"
+    client_geometry "$W"
+    firstX=$CX firstY=$CY
     wait_settled "$W"
+    client_geometry "$W"
+    local dx=$((CX - firstX)) dy=$((CY - firstY))
+    ((dx * dx <= 1 && dy * dy <= 1)) ||
+        fail "$dpi dpi: the window came up at $firstX,$firstY and was moved to $CX,$CY after"
 }
 stop_window() {
     close_by_wm "$W"
