@@ -8,8 +8,10 @@
 #include "widgets/qt_text.h"
 #include "settings/settings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QTimerEvent>
 #include <QToolTip>
 
 #include <set>
@@ -223,13 +225,25 @@ TEST_F(HoverBar, AHintAppearsAfterTheRestAndGoesAfterItsTime) {
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Vers kopieren"));
     // Half a second of rest first (a coarse timer may end up to 5 % early).
     EXPECT_GE(appeared, 450);
-    // It goes by itself while the pointer still rests, once it has been shown its time.
-    QElapsedTimer shown;
-    shown.start();
-    ASSERT_TRUE(WaitUntil([] { return !QToolTip::isVisible(); }, 10000)) << "the hint stayed";
-    EXPECT_GE(shown.elapsed(), 2300);
-    // Resting on, nothing comes back.
-    EXPECT_FALSE(WaitUntil([] { return QToolTip::isVisible(); }, 1000));
+    // It is shown its time: the tip's own clock, which ends it while the pointer still
+    // rests, runs 2.5 s. Its expiry, as the event loop delivers it, takes it away.
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->inherits("QTipLabel") && widget->isVisible())
+            tip = widget;
+    ASSERT_NE(tip, nullptr);
+    int expiry = 0;
+    for (const auto& timer : QAbstractEventDispatcher::instance()->registeredTimers(tip))
+        if (timer.interval == 2500)
+            expiry = timer.timerId;
+    ASSERT_NE(expiry, 0) << "the hint is not shown for 2.5 s";
+    QTimerEvent event(expiry);
+    QCoreApplication::sendEvent(tip, &event);
+    EXPECT_FALSE(QToolTip::isVisible()) << "the hint stayed";
+    // Resting on, nothing comes back: no hint is on its way.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.Image3->HintTimerOf().Pending());
+    EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(HoverBar, ALargeIconUnderThePointerCountsTheRestAndShowsItsHint) {

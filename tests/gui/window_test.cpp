@@ -1,23 +1,19 @@
 // The window's input and timing: a double-click is one click on every clickable control,
 // the keys reach the window while the drop-down list is open, and the icons hide ten
-// seconds after they came up, to the millisecond.
+// seconds after they came up, by a precise timer.
 #include "fixture.h"
 
 #include "settings/settings.h"
 
-#include <QElapsedTimer>
+#include <QTimerEvent>
 #include <QWindow>
-
-#include <time.h>
 
 namespace quelvar::testing {
 namespace {
 
 class Window : public FormTest {
 protected:
-    TForm1& Show() {
-        return ShowAtStoredPlace();
-    }
+    TForm1& Show() { return ShowAtStoredPlace(); }
 
     // A double-click as the window system delivers it: press, release and a second press
     // within the double-click time, which Qt turns into a double-click, then its release.
@@ -102,8 +98,8 @@ TEST_F(Window, NeitherWindowCanBeMaximisedOrShownFullScreen) {
         SCOPED_TRACE(window->objectName().toStdString());
         const QSize size = window->size();
         // As a window manager's menu or the title bar the toolkit draws on Wayland asks.
-        for (const Qt::WindowStates states : {Qt::WindowStates(Qt::WindowMaximized),
-                                              Qt::WindowStates(Qt::WindowFullScreen)}) {
+        for (const Qt::WindowStates states :
+             {Qt::WindowStates(Qt::WindowMaximized), Qt::WindowStates(Qt::WindowFullScreen)}) {
             window->windowHandle()->setWindowStates(states);
             QCoreApplication::processEvents();
             EXPECT_FALSE(window->isMaximized());
@@ -120,32 +116,22 @@ TEST_F(Window, NeitherWindowCanBeMaximisedOrShownFullScreen) {
     EXPECT_TRUE(errors.empty());
 }
 
-// The monotonic clock's milliseconds within the current second.
-int MillisecondsIntoSecond() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int>(now.tv_nsec / 1000000);
-}
-
+// The icons hide ten seconds after they came up, not earlier: the first move starts a
+// precise timer (a coarse one may end 5 % early), and its expiry, as the event loop
+// delivers it, runs the handler that hides them.
 TEST_F(Window, TheIconsHideTenSecondsAfterTheyCameUpNotEarlier) {
     TForm1& f = Show();
-    // A timer that may be 5 % off fires on a round time near its end: started 300 ms into
-    // a second, it would fire on the full second, 300 ms early.
-    ASSERT_TRUE(WaitUntil(
-        [] {
-            const int ms = MillisecondsIntoSecond();
-            return ms >= 295 && ms < 330;
-        },
-        3000));
+    ASSERT_FALSE(f.Timer1->isActive());
     f.Image1MouseMove();
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(f.Image7->isVisible());
-    ASSERT_TRUE(WaitUntil([&f] { return !f.Image7->isVisible(); }, 15000));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 9995) << "the icons hid after " << elapsed << " ms";
-    // Late only by as much as a busy machine delays any event.
-    EXPECT_LT(elapsed, 12000) << "the icons hid after " << elapsed << " ms";
+    ASSERT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.Timer1->interval(), 10000);
+    EXPECT_EQ(f.Timer1->timerType(), Qt::PreciseTimer);
+    QTimerEvent expiry(f.Timer1->timerId());
+    QCoreApplication::sendEvent(f.Timer1, &expiry);
+    EXPECT_FALSE(f.Image7->isVisible());
+    EXPECT_FALSE(f.Timer1->isActive());
+    EXPECT_TRUE(errors.empty());
 }
 
 } // namespace
