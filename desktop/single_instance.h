@@ -25,14 +25,15 @@ public:
     };
 
     // How the running copy serves later starts: a start that says nothing for silentMs is
-    // dropped, and at most mostClients are served at once (the rest wait their turn).
+    // dropped, and at most mostClients are served at once (the rest wait their turn). A
+    // start waits lockWaitMs at most for the start lock.
     struct Limits {
         int silentMs = 3000;
         int mostClients = 8;
+        int lockWaitMs = 5000;
     };
 
-    // How long a later start waits for the start lock, and for the running copy's answer.
-    static constexpr int kLockWaitMs = 5000;
+    // How long a later start waits for the running copy's answer.
     static constexpr int kAnswerWaitMs = 10000;
 
     // At the address for this user and display (DefaultAddress()).

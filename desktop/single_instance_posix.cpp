@@ -428,9 +428,10 @@ SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) 
     if (address_.empty())
         return Start::Alone;
     // Two copies started at the same moment do not both take the socket. A starter that
-    // holds the lock and was stopped keeps the next start waiting only kLockWaitMs; then it
+    // holds the lock and was stopped keeps the next start waiting only a while; then it
     // goes on without the lock. The lock goes with the process.
-    UniqueFd lock = LockExclusive(address_ + ".lock", std::chrono::milliseconds(kLockWaitMs));
+    UniqueFd lock =
+        LockExclusive(address_ + ".lock", std::chrono::milliseconds(limits_.lockWaitMs));
     const auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
     for (;;) {
         const int fd = Connect(address_);

@@ -181,7 +181,7 @@ bool SingleInstance::Listening() const {
 SingleInstance::Start SingleInstance::Claim(const std::string& activationToken) {
     if (address_.empty())
         return Start::Alone;
-    StartLock lock(address_ + ".lock", kLockWaitMs);
+    StartLock lock(address_ + ".lock", limits_.lockWaitMs);
     QLocalSocket running;
     running.connectToServer(QString::fromStdString(address_));
     if (running.waitForConnected(1000)) {

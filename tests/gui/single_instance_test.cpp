@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -313,17 +314,24 @@ TEST_F(OneCopy, TheServerListensAgainWhenItsSocketOrFolderIsRemoved) {
 }
 
 // A starter that was stopped while it held the start lock keeps a later start waiting for
-// a while only.
+// a while only (5 s; here a shorter time).
 TEST_F(OneCopy, AHeldStartLockDelaysAStartOnlyForAWhile) {
+    EXPECT_EQ(SingleInstance::Limits{}.lockWaitMs, 5000);
     const int held = ::open((address + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    SingleInstance::Limits limits;
+    limits.lockWaitMs = 300;
     // In a thread of the toolkit's, where the copy that becomes the running one can listen.
     Start outcome = Start::Alone;
     bool listening = false;
+    QElapsedTimer waited;
+    qint64 waitedMs = 0;
     std::unique_ptr<QThread> start(QThread::create([&] {
-        SingleInstance copy(address, SingleInstance::Limits{});
+        SingleInstance copy(address, limits);
+        waited.start();
         outcome = copy.Claim();
+        waitedMs = waited.elapsed();
         listening = copy.Listening();
     }));
     start->start();
@@ -332,6 +340,7 @@ TEST_F(OneCopy, AHeldStartLockDelaysAStartOnlyForAWhile) {
     if (!ended)
         start->wait();
     ASSERT_TRUE(ended) << "the start waited for the lock for ever";
+    EXPECT_GE(waitedMs, 290) << "the start did not wait for the lock";
     EXPECT_EQ(outcome, Start::First);
     EXPECT_TRUE(listening);
 }
