@@ -982,28 +982,28 @@ TEST(HiveStore, ASaveOverTheReadLimitIsRefused) {
     EXPECT_EQ(Names(h.dir.path()), (std::set<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
+// Root writes into read-only folders: as root the test runs as a normal user.
 TEST(HiveStore, ReadOnlyFolderFailsCleanly) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders; the full-disk and missing-folder "
-                        "tests cover failed saves";
-    Hive h;
-    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
-    h.registry.WriteString("Nr", "alt");
-    const std::string before = ReadFile(h.file);
-    fs::permissions(h.dir.path(), fs::perms(0500));
-    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "neu"); }), Msg(kSetDataError, "Nr"));
-    EXPECT_EQ(ReadFile(h.file), before);
-    EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
+    quelvar::testing::AsUnprivilegedUser([] {
+        Hive h;
+        ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
+        h.registry.WriteString("Nr", "alt");
+        const std::string before = ReadFile(h.file);
+        fs::permissions(h.dir.path(), fs::perms(0500));
+        EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "neu"); }), Msg(kSetDataError, "Nr"));
+        EXPECT_EQ(ReadFile(h.file), before);
+        EXPECT_EQ(h.registry.ReadString("Nr"), "alt");
 
-    // A damaged file that cannot be moved aside is not written over either.
-    fs::permissions(h.dir.path(), fs::perms(0700));
-    WriteFile(h.file, "kaputt");
-    fs::permissions(h.dir.path(), fs::perms(0500));
-    EXPECT_EQ(h.store.Load(), HiveData{});
-    EXPECT_FALSE(h.store.Modify([](HiveData&) { return true; }));
-    EXPECT_TRUE(h.damaged.empty());
-    EXPECT_EQ(ReadFile(h.file), "kaputt");
-    fs::permissions(h.dir.path(), fs::perms(0700));
+        // A damaged file that cannot be moved aside is not written over either.
+        fs::permissions(h.dir.path(), fs::perms(0700));
+        WriteFile(h.file, "kaputt");
+        fs::permissions(h.dir.path(), fs::perms(0500));
+        EXPECT_EQ(h.store.Load(), HiveData{});
+        EXPECT_FALSE(h.store.Modify([](HiveData&) { return true; }));
+        EXPECT_TRUE(h.damaged.empty());
+        EXPECT_EQ(ReadFile(h.file), "kaputt");
+        fs::permissions(h.dir.path(), fs::perms(0700));
+    });
 }
 
 // A writer killed at any moment leaves a whole file: the old one or the new one.

@@ -1,12 +1,21 @@
 #pragma once
 // Small file helpers shared by the tests.
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <stdexcept>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quelvar::testing {
 
@@ -54,5 +63,40 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Runs the body where file modes bind: as root (CI), in a child process that has become the
+// unprivileged user 65534, whose failures fail the test; otherwise here. The child only
+// forks, so the clone may lie where that user cannot go; what the body makes (a TempDir in
+// $TMPDIR or /tmp) is that user's.
+inline void AsUnprivilegedUser(const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0) << "no child process";
+    if (pid == 0) {
+        int code = 3; // could not become the user
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                body();
+                code = ::testing::Test::HasFailure() ? 1 : 0;
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "as user 65534: %s\n", e.what());
+                code = 2;
+            } catch (...) {
+                code = 2;
+            }
+        }
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the test as user 65534 failed (status " << status
+        << "; 1: see above, 2: an exception, 3: could not become the user)";
+}
 
 } // namespace quelvar::testing
