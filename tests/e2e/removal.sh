@@ -70,7 +70,9 @@ setpriv --reuid=65534 --regid=65534 --clear-groups sh -c \
     sh "$shared" || fail "the other user could not plant the list"
 [ "$(stat -c %u "$shared/share/quelvar/installed-files")" = 65534 ] || fail "the list is not the other user's"
 remove_through_menu "$shared/x/quelvar"
-sleep 1
+# The program removes what the list names before it ends; its script, which deletes the
+# program, goes last.
+wait_until 15 test ! -e "$shared/x/quelvar.sh" || fail "the removal script is still there after 15 s"
 [ "$(cat "$shared/victim.txt" 2>/dev/null)" = "Daten des Nutzers" ] ||
     fail "the planted list deleted the user's file"
 [ -f "$shared/share/quelvar/installed-files" ] || fail "the other user's list was deleted"

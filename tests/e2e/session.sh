@@ -52,8 +52,17 @@ for start in autostart session; do
     wait_until 5 one_window || fail "$(window_count) windows after the $start start, expected 1"
     kill -0 "$first" 2>/dev/null || fail "the running copy ended"
 done
-sleep 1
-[ ! -e "$WORK/connected" ] || fail "the program registered with the session manager"
+# A connection of the test's own comes after any of the program's; the session manager
+# takes them in turn and lets each go once it has noted it. Once it has let this one go,
+# the only one noted must be it.
+python3 - "$WORK/ice" <<'PY' || fail "the session manager did not take the test's connection"
+import socket, sys
+client = socket.socket(socket.AF_UNIX)
+client.connect(sys.argv[1])
+client.settimeout(10)
+client.recv(1)
+PY
+[ "$(wc -l <"$WORK/connected")" -eq 1 ] || fail "the program registered with the session manager"
 close_by_wm "$W"
 wait_app_exit 10
 [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT after closing, expected 0"

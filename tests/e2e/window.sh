@@ -52,7 +52,10 @@ large_copy_icon() {
     [ "$n" -gt 20 ]
 }
 wait_until 5 large_copy_icon || fail "no large copy icon under the pointer"
-sleep 1 # a second browser start, if any, has written its line by now
+# The program starts each browser before it reads the next event: once the stand-ins it
+# started have ended, every start of the double-click has written its line.
+browsers_done() { ! pgrep -f "$WORK/bin/xdg-open" >/dev/null; }
+wait_until 10 browsers_done || fail "the browser stand-in did not end"
 [ "$(opened_count)" -eq 1 ] || fail "a double-click on the verse opened it $(opened_count) times: $(cat "$OPENED")"
 
 # The open list: the program's one override-redirect window. Sets LX LY LW LH.
