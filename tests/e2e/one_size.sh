@@ -82,9 +82,14 @@ for button in 1 2 3; do
     xdotool mousemove "$max_x" "$title_y" click "$button"
 done
 xdotool mousemove $((OX + OW / 2)) "$title_y" click --repeat 2 --delay 80 1
-sleep 1
-after=$(frame_now "$W")
-[ "$after" = "$before" ] || fail "the window's frame went from $before to $after"
+# openbox handles what reaches it in turn: once it has made a move asked after the clicks,
+# it has handled the clicks, and a maximise would have changed the frame's size or state.
+read -r _ _ width height <<<"$before"
+timeout 10 xdotool windowmove --sync "$W" $((OX + 20)) $((OY + 20)) ||
+    fail "openbox did not move the window"
+read -r _ _ w h <<<"$(frame_now "$W")"
+[ "$w $h" = "$width $height" ] || fail "the window's frame went from $before to $(frame_now "$W")"
+! xprop -id "$W" _NET_WM_STATE | grep -q MAXIMIZED || fail "the window is maximised"
 client_geometry "$W"
 [ "$CW" -eq "$CLIENT_W" ] && [ "$CH" -eq "$CLIENT_H" ] || fail "the window is ${CW}x$CH"
 shot after-maximise >/dev/null || exit 1
@@ -93,7 +98,8 @@ shot after-maximise >/dev/null || exit 1
 xdotool windowactivate "$W" 2>/dev/null || true
 wait_until 5 is_active "$W" || fail "the window could not be activated"
 xdotool key Menu
-sleep 1
+wait_until 5 menu_open || fail "the Menu key opened no menu"
+sleep 0.3 # the menu takes the keyboard once it is mapped
 xdotool key i
 A=$(wait_window "Info...") || exit 1
 expect_one_size "$A" 385 298 no-minimise
