@@ -103,7 +103,8 @@ grep -qP '^description\tframe\t' "$WORK/told" || fail "the window's description 
 e2e_log "told for a new verse: $told"
 
 # The menu opened with the Menu key tells its first item; L chooses "Lernmodus an".
-events 4 bash -c 'xdotool key Menu; sleep 1; xdotool key l'
+export -f wait_until menu_open menu_count menu_windows
+events 4 bash -c 'xdotool key Menu && wait_until 3 menu_open && sleep 0.3 && xdotool key l'
 grep -qP '^focus\t[^\t]*menu[^\t]*\tHintergrundbild' "$WORK/told" ||
     fail "opening the menu told nothing: $(cat "$WORK/told")"
 e2e_log "told for the menu: $(grep -P '^focus\t' "$WORK/told" | head -n1 | tr '\t' '|')"
@@ -129,7 +130,8 @@ done
 
 # The about box: its description is all of its text.
 xdotool key Menu
-sleep 1
+wait_until 5 menu_open || fail "the Menu key opened no menu"
+sleep 0.3 # the menu takes the keyboard once it is mapped
 xdotool key i
 read_about() { "${reader[@]}" read "Info..." >"$WORK/about" 2>"$WORK/about.err"; }
 wait_until 20 read_about || fail "the about box was not found: $(cat "$WORK/about.err")"
