@@ -48,7 +48,12 @@ box=$(ask_uninstall) || exit 1
 shot question >/dev/null || exit 1
 xdotool key Escape
 wait_until 5 window_gone 'Bestätigung' || fail "the confirmation box stayed after Escape"
-sleep 0.5
+# A later start is served by the running copy's event loop, which the copy reaches only
+# after the answer: once it has handed over, the copy has gone on after "Nein".
+code=0
+timeout 30 "$folder/quelvar" >"$WORK/later.log" 2>&1 || code=$?
+[ "$code" -eq 0 ] && [ ! -s "$WORK/later.log" ] ||
+    fail "a later start after answering No ended with $code: $(cat "$WORK/later.log")"
 app_running || fail "the program ended after answering No"
 [ -n "$(find_window "$MAIN_TITLE")" ] || fail "the main window is gone after answering No"
 [ -x "$folder/quelvar" ] || fail "the program file is gone after answering No"
