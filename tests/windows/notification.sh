@@ -12,8 +12,14 @@ text=$(awk -F'\t' '$1 == 359 { print $3; exit }' "$QUELVAR_SOURCE_DIR/calendar/v
 [ -n "$text" ] || fail "no verse for day 359 in the table"
 balloon_shows() { wine "$probe" tooltips | tr -d '\r' | grep -qxF -- "$text"; }
 
+# The balloon shows for ten seconds at most, less than a busy machine may take to start a
+# Wine program: a probe that is up before the program starts watches for it.
+wine "$probe" watch-tooltips 90 >"$WORK/tips" 2>&1 &
+E2E_PIDS+=($!)
+seen() { tr -d '\r' <"$WORK/tips" | grep -qxF -- "$1"; }
+wait_until 60 seen ready || fail "the probe did not start: $(cat "$WORK/tips")"
 wine_app --benachrichtigung --datum 2024-12-24
-wait_until 60 balloon_shows || fail "no balloon with the text \"$text\" within 60 s"
+wait_until 60 seen "$text" || fail "no balloon with the text \"$text\" within 60 s: $(cat "$WORK/tips")"
 shot balloon >/dev/null
 wait_app_exit 30
 [ "$APP_EXIT" -eq 0 ] || fail "the program ended with $APP_EXIT"

@@ -6,12 +6,18 @@
 //   window_probe version <file>         the languages its version record is filed under
 //                                       ("language 0x…", one a line), then from the record
 //                                       "<name>: <value>" of its copyright and maker (UTF-8)
+//   window_probe watch-tooltips <s>     "ready" once it looks, then for <s> seconds each
+//                                       text of a tooltip or balloon when it first shows;
+//                                       one process that looks every 20 ms catches a
+//                                       balloon that shows only for a while, however slowly
+//                                       Wine starts a program
 #include <windows.h>
 
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,7 +67,8 @@ int ClassStyle(const std::wstring& wanted) {
     return 1;
 }
 
-int Tooltips() {
+std::vector<std::wstring> TooltipTexts() {
+    std::vector<std::wstring> texts;
     for (HWND window : VisibleTopLevel()) {
         wchar_t name[64] = {};
         ::GetClassNameW(window, name, 64);
@@ -69,7 +76,29 @@ int Tooltips() {
             continue;
         const std::wstring text = TextOf(window);
         if (!text.empty())
-            std::printf("%s\n", Utf8(text).c_str());
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+int Tooltips() {
+    for (const std::wstring& text : TooltipTexts())
+        std::printf("%s\n", Utf8(text).c_str());
+    return 0;
+}
+
+int WatchTooltips(int seconds) {
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::set<std::wstring> seen;
+    const ULONGLONG end = ::GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+    while (::GetTickCount64() < end) {
+        for (const std::wstring& text : TooltipTexts())
+            if (seen.insert(text).second) {
+                std::printf("%s\n", Utf8(text).c_str());
+                std::fflush(stdout);
+            }
+        ::Sleep(20);
     }
     return 0;
 }
@@ -121,6 +150,9 @@ int main() {
         return Tooltips();
     if (command == L"version" && argc == 3)
         return Version(argv[2]);
-    std::fprintf(stderr, "usage: window_probe class-style <caption> | tooltips | version <file>\n");
+    if (command == L"watch-tooltips" && argc == 3)
+        return WatchTooltips(std::stoi(argv[2]));
+    std::fprintf(stderr, "usage: window_probe class-style <caption> | tooltips | version <file> "
+                         "| watch-tooltips <s>\n");
     return 2;
 }
