@@ -48,8 +48,8 @@ UniqueFd CreateTemporary(const fs::path& target, fs::path& temporary, int& error
 
 } // namespace
 
-int ReplaceFile(const fs::path& path, std::string_view text, const ReplaceOptions& options,
-                struct stat* written) {
+int WriteFileAtomically(const fs::path& path, std::string_view text, const ReplaceOptions& options,
+                        struct stat* written) {
     fs::path target = path;
     if (options.link == LinkAtName::kFollowToTarget) {
         const std::optional<fs::path> final = FinalTarget(path);

@@ -81,10 +81,10 @@ struct ReplaceOptions {
 // always either the old one or the new one; nothing written is ever lost halfway, and no
 // temporary file stays behind. Gives 0, or the errno of the step that failed. "written",
 // when given, gets the status of the new file as it stands under its name.
-int ReplaceFile(const std::filesystem::path& path, std::string_view text,
-                const ReplaceOptions& options = {}, struct stat* written = nullptr);
+int WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
+                        const ReplaceOptions& options = {}, struct stat* written = nullptr);
 
-// True for a name ReplaceFile uses for its temporary files beside the file "base".
+// True for a name WriteFileAtomically uses for its temporary files beside the file "base".
 bool IsTemporaryNameOf(const std::string& name, const std::string& base);
 
 enum class ReadStatus {

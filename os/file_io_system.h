@@ -25,7 +25,7 @@ long ReadSome(int fd, char* buffer, std::size_t count);
 // machines). Only a hint: the buffer's bytes stay as they are.
 void PrepareToFill(char* buffer, std::size_t count);
 
-// ReplaceFile once the name to replace is known (the file a link leads to, for
+// WriteFileAtomically once the name to replace is known (the file a link leads to, for
 // kFollowToTarget) and the new temporary file beside it is open: writes it, puts it in
 // place of the target, and removes it again when that fails.
 int ReplaceTarget(const std::filesystem::path& target, UniqueFd& fd,

@@ -3,8 +3,6 @@
 #include "os/file_io_system.h"
 
 #include <windows.h>
-// The program's own ReplaceFile (os/file_io.h), not the system's.
-#undef ReplaceFile
 
 #include <cerrno>
 #include <cstdint>

@@ -100,7 +100,7 @@ void WriteAutostart(const std::filesystem::path& folder, const std::string& name
     // An entry of that name in another case is the one replaced: never a second one.
     const std::vector<fs::path> entries = Entries(folder, name);
     const fs::path path = entries.empty() ? folder / (name + ".desktop") : entries.front();
-    if (IsFolder(path) || ReplaceFile(path, text, {.mode = 0644}) != 0)
+    if (IsFolder(path) || WriteFileAtomically(path, text, {.mode = 0644}) != 0)
         throw failure();
 }
 

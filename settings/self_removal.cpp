@@ -70,7 +70,7 @@ std::string ShellScriptText(const std::string& executable, const std::string& sc
 
 void WriteScript(const std::filesystem::path& path, const std::string& text) {
     // The name itself is replaced: a link standing there goes, what it leads to stays.
-    const int error = ReplaceFile(path, text, {.mode = 0700});
+    const int error = WriteFileAtomically(path, text, {.mode = 0700});
     if (error != 0)
         throw Error(IoErrorText(WindowsErrorCode(error)));
 }

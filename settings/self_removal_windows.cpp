@@ -13,9 +13,8 @@
 #include <windows.h>
 
 #include <aclapi.h>
-// The program's own functions of these names, not the system's.
+// The program's own FormatMessage (text/error.h), not the system's.
 #undef FormatMessage
-#undef ReplaceFile
 
 #include <algorithm>
 #include <cerrno>
@@ -256,7 +255,7 @@ fs::path ScriptPathFor(const fs::path& executable, const std::string& extension)
 }
 
 void WriteScript(const fs::path& path, const std::string& text) {
-    if (const int error = ReplaceFile(path, text); error != 0)
+    if (const int error = WriteFileAtomically(path, text); error != 0)
         throw Error(IoErrorText(WindowsErrorCode(error)));
 }
 

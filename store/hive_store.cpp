@@ -348,7 +348,7 @@ bool HiveStore::Save(HiveData&& hive) {
     options.keepExistingMode = true;
     options.link = LinkAtName::kFollowToTarget;
     struct stat state {};
-    if (ReplaceFile(file_, text, options, &state) != 0)
+    if (WriteFileAtomically(file_, text, options, &state) != 0)
         return false;
     try {
         // The program's own text: read back as any other, without counting as a parse of

@@ -168,8 +168,8 @@ TEST_F(Hostile, TheFileHelperLeavesNoTemporaryFile) {
     const fs::path folder = root / "f";
     fs::create_directories(folder / "taken.txt" / "inner");
     for (int i = 0; i < 20; ++i)
-        ASSERT_EQ(quelvar::ReplaceFile(folder / "a.txt", "text " + std::to_string(i)), 0);
-    EXPECT_NE(quelvar::ReplaceFile(folder / "taken.txt", "x"), 0); // a folder stands there
+        ASSERT_EQ(quelvar::WriteFileAtomically(folder / "a.txt", "text " + std::to_string(i)), 0);
+    EXPECT_NE(quelvar::WriteFileAtomically(folder / "taken.txt", "x"), 0); // a folder stands there
     EXPECT_EQ(Names(folder), (std::set<std::string> {"a.txt", "taken.txt"}));
     EXPECT_EQ(ReadFile(folder / "a.txt"), "text 19");
     EXPECT_TRUE(quelvar::IsTemporaryNameOf("a.txt.tmp-k3v9x0q1w2e4", "a.txt"));
