@@ -89,7 +89,7 @@ bool AutostartValueExists(const std::filesystem::path& folder, const std::string
 void WriteAutostart(const std::filesystem::path& folder, const std::string& name,
                     const std::string& command) {
     const auto failure = [&] {
-        return Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
+        return Error(MessageWith("Fehler beim Setzen der Daten für '%s'", name));
     };
     const std::string text = AutostartEntryText(command);
     // An entry that is not UTF-8 is refused by the desktops: it would never start.

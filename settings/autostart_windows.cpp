@@ -5,10 +5,6 @@
 #include "store/windows_registry.h"
 #include "text/error.h"
 
-#include <windows.h>
-// The program's own FormatMessage (text/error.h), not the system's.
-#undef FormatMessage
-
 namespace quelvar {
 
 namespace {
@@ -30,7 +26,7 @@ void WriteAutostart(const std::filesystem::path&, const std::string& name,
     const std::optional<std::wstring> wide = StrictWideFromUtf8(command);
     WindowsRegistry registry;
     if (!wide || wide->empty() || !registry.OpenKey(kRunKey, true))
-        throw Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
+        throw Error(MessageWith("Fehler beim Setzen der Daten für '%s'", name));
     registry.WriteWide(name, *wide);
 }
 

@@ -13,8 +13,6 @@
 #include <windows.h>
 
 #include <aclapi.h>
-// The program's own FormatMessage (text/error.h), not the system's.
-#undef FormatMessage
 
 #include <algorithm>
 #include <cerrno>

@@ -64,7 +64,7 @@ std::string Quoted(const std::string& text) {
 std::int32_t StrToInt(const std::string& text) {
     const auto value = TryStrToInt(text);
     if (!value)
-        throw Error(FormatMessage("'%s' ist kein gültiger Integerwert", Quoted(text)));
+        throw Error(MessageWith("'%s' ist kein gültiger Integerwert", Quoted(text)));
     return *value;
 }
 

@@ -36,12 +36,12 @@ std::string RegistryAccessor::ReadString(const std::string& name) {
     if (!value || value->data.empty())
         return {};
     if (value->type != kRegSz && value->type != kRegExpandSz)
-        throw Error(FormatMessage("Ungültiger Datentyp für '%s'", name));
+        throw Error(MessageWith("Ungültiger Datentyp für '%s'", name));
     return value->data.substr(0, value->data.find('\0'));
 }
 
 void RegistryAccessor::WriteString(const std::string& name, const std::string& text) {
-    const std::string failure = FormatMessage("Fehler beim Setzen der Daten für '%s'", name);
+    const std::string failure = MessageWith("Fehler beim Setzen der Daten für '%s'", name);
     if (!openKey_)
         throw Error(failure);
     bool keyFound = false;

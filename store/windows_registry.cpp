@@ -6,8 +6,6 @@
 #include "text/error.h"
 
 #include <windows.h>
-// The program's own FormatMessage (text/error.h), not the system's.
-#undef FormatMessage
 
 namespace quelvar {
 
@@ -59,10 +57,10 @@ std::string WindowsRegistry::ReadString(const std::string& name) {
         size == 0)
         return {};
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw Error(FormatMessage("Ungültiger Datentyp für '%s'", name));
+        throw Error(MessageWith("Ungültiger Datentyp für '%s'", name));
     if (size > kMaxValueBytes)
         throw Error(
-            FormatMessage("Der Wert '%s' ist größer als 16 MiB und wird nicht gelesen", name));
+            MessageWith("Der Wert '%s' ist größer als 16 MiB und wird nicht gelesen", name));
     std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = size;
     if (::RegQueryValueExW(static_cast<HKEY>(key_), wideName.c_str(), nullptr, &type,
@@ -82,7 +80,7 @@ void WindowsRegistry::WriteWide(const std::string& name, const std::wstring& tex
     if (!key_ ||
         ::RegSetValueExW(static_cast<HKEY>(key_), WideFromCp1252(name).c_str(), 0, REG_SZ,
                          reinterpret_cast<const BYTE*>(text.c_str()), bytes) != ERROR_SUCCESS)
-        throw Error(FormatMessage("Fehler beim Setzen der Daten für '%s'", name));
+        throw Error(MessageWith("Fehler beim Setzen der Daten für '%s'", name));
 }
 
 bool WindowsRegistry::DeleteValue(const std::string& name) {

@@ -2,7 +2,7 @@
 
 namespace quelvar {
 
-std::string FormatMessage(const std::string& pattern, const std::string& text) {
+std::string MessageWith(const std::string& pattern, const std::string& text) {
     std::string result = pattern;
     const auto at = result.find("%s");
     if (at != std::string::npos)

@@ -12,7 +12,7 @@ public:
 };
 
 // Replaces the first "%s" of a message pattern with the given text.
-std::string FormatMessage(const std::string& pattern, const std::string& text);
+std::string MessageWith(const std::string& pattern, const std::string& text);
 
 // The text of the standard error box: a full stop is added when the message's last
 // character sorts after the full stop.

@@ -85,7 +85,7 @@ std::string ErrorOf(F&& action) {
 }
 
 std::string Msg(const char* pattern, const std::string& name) {
-    return quelvar::FormatMessage(pattern, name);
+    return quelvar::MessageWith(pattern, name);
 }
 
 // Sets or removes environment variables for one test and puts them back afterwards.

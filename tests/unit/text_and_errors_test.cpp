@@ -118,17 +118,17 @@ TEST(ErrorBox, FullStopOnlyAfterCharactersThatSortAfterIt) {
 }
 
 TEST(ErrorMessages, PatternTakesTheTextAtItsFirstPlaceholder) {
-    using quelvar::FormatMessage;
-    EXPECT_EQ(FormatMessage("'%s' ist kein g\xc3\xbcltiger Integerwert", "abc"),
+    using quelvar::MessageWith;
+    EXPECT_EQ(MessageWith("'%s' ist kein g\xc3\xbcltiger Integerwert", "abc"),
               "'abc' ist kein g\xc3\xbcltiger Integerwert");
-    EXPECT_EQ(FormatMessage("Fehler beim Setzen der Daten f\xc3\xbcr '%s'", "Quelvar"),
+    EXPECT_EQ(MessageWith("Fehler beim Setzen der Daten f\xc3\xbcr '%s'", "Quelvar"),
               "Fehler beim Setzen der Daten f\xc3\xbcr 'Quelvar'");
-    EXPECT_EQ(FormatMessage("'%s'", ""), "''");
-    EXPECT_EQ(FormatMessage("no placeholder", "x"), "no placeholder");
-    EXPECT_EQ(FormatMessage("%s and %s", "a"), "a and %s");
+    EXPECT_EQ(MessageWith("'%s'", ""), "''");
+    EXPECT_EQ(MessageWith("no placeholder", "x"), "no placeholder");
+    EXPECT_EQ(MessageWith("%s and %s", "a"), "a and %s");
     // The inserted text is not looked at again.
-    EXPECT_EQ(FormatMessage("'%s'", "%s%d"), "'%s%d'");
-    EXPECT_EQ(FormatMessage("%d '%s'", "x"), "%d 'x'");
+    EXPECT_EQ(MessageWith("'%s'", "%s%d"), "'%s%d'");
+    EXPECT_EQ(MessageWith("%d '%s'", "x"), "%d 'x'");
 
     const quelvar::Error error("Dateizugriff verweigert");
     EXPECT_STREQ(error.what(), "Dateizugriff verweigert");
