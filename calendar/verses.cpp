@@ -130,7 +130,8 @@ void AppendNumber(std::string& out, int number) {
     out.append(std::begin(digits), end);
 }
 
-// Appends the suffix of LinkSuffix to out; nothing for a reference it cannot read.
+// Appends the part of a verse's address after the link base to out, e.g. "{Mat26,41}" for
+// "Matthäus 26, 41" (Windows-1252 in and out); nothing for a reference it cannot read.
 void AppendLinkSuffix(std::string& out, int day, std::string_view reference) {
     const ReferenceKey key = ParseReference(reference);
     if (key.book < 0)
@@ -156,12 +157,6 @@ void AppendLinkSuffix(std::string& out, int day, std::string_view reference) {
 }
 
 } // namespace
-
-std::string LinkSuffix(int day, std::string_view reference) {
-    std::string suffix;
-    AppendLinkSuffix(suffix, day, reference);
-    return suffix;
-}
 
 void FillVerses(VerseTable& table, std::string_view linkBase) {
     const auto& data = VerseData();

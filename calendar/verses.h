@@ -63,10 +63,6 @@ const std::array<VerseSource, kLastDay>& VerseData();
 // "http://<host>/go.php?lang={de}&bible={LUT}&ref="
 std::string MakeLinkBase(std::string_view host);
 
-// The part of a verse's address after the link base, e.g. "{Mat26,41}" for
-// "Matthäus 26, 41" (Windows-1252 in and out). Empty for a reference it cannot read.
-std::string LinkSuffix(int day, std::string_view reference);
-
 // Where a reference stands: its book's place in the New Testament (0 for Matthäus, -1 for
 // a book it doesn't know), its chapter and its first verse.
 struct ReferenceKey {
