@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -14,26 +15,7 @@
 namespace quelvar {
 namespace {
 
-// How a decoder lays out its pixels: bytes R, G, B, A, or 32-bit words 0xAARRGGBB in the
-// machine's byte order.
-enum class Layout { kRgba, kArgb32 };
-
 constexpr bool kBigEndian = std::endian::native == std::endian::big;
-
-// A RawPicture's own pixels, as PixelRows.
-PixelRows IntoRaw(RawPicture& picture) {
-    return [&picture](int width, int height, bool hasAlpha) -> std::uint8_t* {
-        picture.width = width;
-        picture.height = height;
-        picture.hasAlpha = hasAlpha;
-        try {
-            picture.rgba.resize(static_cast<std::size_t>(width) * height * 4);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-        return picture.rgba.data();
-    };
-}
 
 struct JpegErrorManager {
     jpeg_error_mgr base;
@@ -54,8 +36,7 @@ void JpegEmitMessage(j_common_ptr info, int level) {
 }
 
 // Kept free of objects with destructors, since libjpeg reports errors by longjmp.
-bool DecodeJpegInto(std::span<const unsigned char> data, Layout layout, const PixelRows& rows,
-                    char* message) {
+bool DecodeJpegInto(std::span<const unsigned char> data, const PixelRows& rows, char* message) {
     jpeg_decompress_struct info;
     JpegErrorManager errors;
     info.err = jpeg_std_error(&errors.base);
@@ -71,9 +52,7 @@ bool DecodeJpegInto(std::span<const unsigned char> data, Layout layout, const Pi
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
     // The filler byte of the X spaces is 0xFF.
-    info.out_color_space = layout == Layout::kRgba ? JCS_EXT_RGBA
-                           : kBigEndian            ? JCS_EXT_XRGB
-                                                   : JCS_EXT_BGRX;
+    info.out_color_space = kBigEndian ? JCS_EXT_XRGB : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
     const int width = static_cast<int>(info.output_width);
     std::uint8_t* pixels = rows(width, static_cast<int>(info.output_height), false);
@@ -116,7 +95,7 @@ void PngError(png_structp png, png_const_charp text) {
 
 void PngWarning(png_structp, png_const_charp) {}
 
-bool DecodePngInto(PngReadState& state, Layout layout, const PixelRows& rows) {
+bool DecodePngInto(PngReadState& state, const PixelRows& rows) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, PngError, PngWarning);
     if (!png) {
         std::snprintf(state.message, sizeof state.message, "out of memory");
@@ -135,14 +114,13 @@ bool DecodePngInto(PngReadState& state, Layout layout, const PixelRows& rows) {
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    if (layout == Layout::kArgb32 && kBigEndian) {
+    if (kBigEndian) {
         // A, R, G, B
         png_set_add_alpha(png, 0xFF, PNG_FILLER_BEFORE);
         png_set_swap_alpha(png);
     } else {
-        // R, G, B, A; B, G, R, A for the words on a little-endian machine
-        if (layout == Layout::kArgb32)
-            png_set_bgr(png);
+        // B, G, R, A: the words on a little-endian machine
+        png_set_bgr(png);
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
     }
     png_set_interlace_handling(png);
@@ -164,20 +142,20 @@ bool DecodePngInto(PngReadState& state, Layout layout, const PixelRows& rows) {
     return true;
 }
 
-void DecodeJpeg(std::span<const unsigned char> data, Layout layout, const PixelRows& rows) {
+void DecodeJpeg(std::span<const unsigned char> data, const PixelRows& rows) {
     char message[JMSG_LENGTH_MAX] = {};
     if (data.empty())
         throw Error("JPEG-Bild ist leer");
-    if (!DecodeJpegInto(data, layout, rows, message))
+    if (!DecodeJpegInto(data, rows, message))
         throw Error(std::string("JPEG-Bild ist beschädigt: ") + message);
 }
 
-void DecodePng(std::span<const unsigned char> data, Layout layout, const PixelRows& rows) {
+void DecodePng(std::span<const unsigned char> data, const PixelRows& rows) {
     PngReadState state;
     state.data = data;
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0)
         throw Error("PNG-Bild ist beschädigt: keine PNG-Signatur");
-    if (!DecodePngInto(state, layout, rows))
+    if (!DecodePngInto(state, rows))
         throw Error(std::string("PNG-Bild ist beschädigt: ") + state.message);
 }
 
@@ -187,27 +165,11 @@ bool IsPng(std::span<const unsigned char> data) {
 
 } // namespace
 
-RawPicture DecodeJpeg(std::span<const unsigned char> data) {
-    RawPicture picture;
-    DecodeJpeg(data, Layout::kRgba, IntoRaw(picture));
-    return picture;
-}
-
-RawPicture DecodePng(std::span<const unsigned char> data) {
-    RawPicture picture;
-    DecodePng(data, Layout::kRgba, IntoRaw(picture));
-    return picture;
-}
-
-RawPicture DecodePicture(std::span<const unsigned char> data) {
-    return IsPng(data) ? DecodePng(data) : DecodeJpeg(data);
-}
-
 void DecodePictureArgb32(std::span<const unsigned char> data, const PixelRows& rows) {
     if (IsPng(data))
-        DecodePng(data, Layout::kArgb32, rows);
+        DecodePng(data, rows);
     else
-        DecodeJpeg(data, Layout::kArgb32, rows);
+        DecodeJpeg(data, rows);
 }
 
 } // namespace quelvar

@@ -7,17 +7,47 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
-using quelvar::DecodePicture;
-using quelvar::RawPicture;
+// A picture as the program decodes it: each pixel the word 0xAARRGGBB.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    std::vector<std::uint32_t> words;
+
+    // Channel c of the pixel at (x, y): 0 blue, 1 green, 2 red, 3 alpha.
+    int At(int x, int y, int c) const {
+        return static_cast<int>(words[static_cast<std::size_t>(y) * width + x] >> (8 * c) & 0xFF);
+    }
+};
+
+Pixels Decode(std::span<const unsigned char> data) {
+    Pixels picture;
+    quelvar::DecodePictureArgb32(data, [&](int width, int height, bool hasAlpha) {
+        picture.width = width;
+        picture.height = height;
+        picture.hasAlpha = hasAlpha;
+        try {
+            // Filled with a pattern, so that a pixel the decoder leaves out shows.
+            picture.words.assign(static_cast<std::size_t>(width) * height, 0x12345678);
+        } catch (const std::bad_alloc&) {
+            return static_cast<std::uint8_t*>(nullptr);
+        }
+        return reinterpret_cast<std::uint8_t*>(picture.words.data());
+    });
+    return picture;
+}
 
 struct Expected {
     const char* name;
@@ -115,58 +145,65 @@ TEST(Pictures, EachDecodesToItsSize) {
         SCOPED_TRACE(e.name);
         const auto data = quelvar::EmbeddedFile(e.name);
         ASSERT_FALSE(data.empty());
-        const RawPicture picture = DecodePicture(data);
+        const Pixels picture = Decode(data);
         EXPECT_EQ(picture.width, e.width);
         EXPECT_EQ(picture.height, e.height);
         EXPECT_EQ(picture.hasAlpha, e.alpha);
-        EXPECT_EQ(picture.rgba.size(), static_cast<std::size_t>(e.width) * e.height * 4);
+        ASSERT_EQ(picture.words.size(), static_cast<std::size_t>(e.width) * e.height);
         if (!e.alpha) {
             bool opaque = true;
-            for (std::size_t i = 3; i < picture.rgba.size(); i += 4)
-                opaque = opaque && picture.rgba[i] == 0xFF;
+            for (const std::uint32_t word : picture.words)
+                opaque = opaque && word >> 24 == 0xFF;
             EXPECT_TRUE(opaque);
         } else {
             // An icon has see-through pixels (its corners at least) and solid ones.
             bool clear = false, solid = false;
-            for (std::size_t i = 3; i < picture.rgba.size(); i += 4) {
-                clear = clear || picture.rgba[i] < 0xFF;
-                solid = solid || picture.rgba[i] > 0;
+            for (const std::uint32_t word : picture.words) {
+                clear = clear || word >> 24 < 0xFF;
+                solid = solid || word >> 24 > 0;
             }
             EXPECT_TRUE(clear);
             EXPECT_TRUE(solid);
         }
+        EXPECT_THROW(quelvar::DecodePictureArgb32(
+                         data, [](int, int, bool) -> std::uint8_t* { return nullptr; }),
+                     quelvar::Error)
+            << "decoded without memory";
     }
 }
 
-// Decoded as the toolkit's 32-bit words, straight into the caller's memory, every pixel is
-// the one the RGBA decoder gives; without memory the decoder stops with an error.
-TEST(Pictures, WordsPerPixelHoldTheSamePixels) {
-    for (const NamedPicture& e : AllPictures()) {
-        SCOPED_TRACE(e.name);
-        const auto data = quelvar::EmbeddedFile(e.name);
-        const RawPicture rgba = DecodePicture(data);
-        std::vector<std::uint32_t> words;
-        bool alpha = false;
-        quelvar::DecodePictureArgb32(data, [&](int width, int height, bool hasAlpha) {
-            alpha = hasAlpha;
-            words.assign(static_cast<std::size_t>(width) * height, 0x12345678);
-            return reinterpret_cast<std::uint8_t*>(words.data());
-        });
-        EXPECT_EQ(alpha, e.alpha);
-        ASSERT_EQ(words.size() * 4, rgba.rgba.size());
-        std::size_t differing = 0;
-        for (std::size_t i = 0; i < words.size(); ++i) {
-            const std::uint8_t* p = &rgba.rgba[i * 4];
-            const std::uint32_t expected = std::uint32_t {p[3]} << 24 | std::uint32_t {p[0]} << 16 |
-                                           std::uint32_t {p[1]} << 8 | p[2];
-            differing += words[i] != expected;
-        }
-        EXPECT_EQ(differing, 0u);
+// Each pixel is the word 0xAARRGGBB, not premultiplied: a PNG of four known pixels, and the
+// red and the blue background in their colours.
+TEST(Pictures, WordsHoldAlphaRedGreenBlue) {
+    // 2 x 2, 8-bit RGBA: 11 22 33 44, FF 00 80 FF / 00 FF 00 00, 80 40 20 C0.
+    const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x72, 0xB6, 0x0D, 0x24, 0x00, 0x00, 0x00, 0x19, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xDA, 0x63, 0x10, 0x54, 0x32, 0x76, 0xF9, 0xCF, 0xD0, 0xF0, 0x9F, 0x81, 0x01, 0x88,
+        0x1A, 0x1C, 0x14, 0x0E, 0x00, 0x00, 0x31, 0x2A, 0x05, 0xC8, 0x2E, 0x8F, 0x48, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
+    };
+    const Pixels known = Decode(png);
+    EXPECT_TRUE(known.hasAlpha);
+    EXPECT_EQ(known.words,
+              (std::vector<std::uint32_t>{0x44112233, 0xFFFF0080, 0x0000FF00, 0xC0804020}));
 
-        EXPECT_THROW(quelvar::DecodePictureArgb32(
-                         data, [](int, int, bool) -> std::uint8_t* { return nullptr; }),
-                     quelvar::Error);
-    }
+    // Channel means: red and blue in the right place for JPEG too.
+    const auto means = [](const Pixels& p) {
+        std::array<double, 4> sum{};
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    sum[static_cast<std::size_t>(c)] += p.At(x, y, c);
+        for (double& s : sum)
+            s /= static_cast<double>(p.width) * p.height;
+        return sum;
+    };
+    const auto red = means(Decode(quelvar::EmbeddedFile("bg_rot.jpg")));
+    const auto blue = means(Decode(quelvar::EmbeddedFile("bg_blau.jpg")));
+    EXPECT_GT(red[2], red[0] + 50);
+    EXPECT_GT(blue[0], blue[2] + 50);
 }
 
 // A 2x picture is the same picture as its 1x one with detail of its own: averaged down it
@@ -176,11 +213,11 @@ TEST(Pictures, WordsPerPixelHoldTheSamePixels) {
 TEST(Pictures, EachComesAtTwiceItsSizeWithDetailOfItsOwn) {
     for (const Expected& e : kPictures) {
         SCOPED_TRACE(e.name);
-        const RawPicture one = DecodePicture(quelvar::EmbeddedFile(e.name));
+        const Pixels one = Decode(quelvar::EmbeddedFile(e.name));
         const std::string twiceName = DoubleSizeName(e.name);
         const auto twiceData = quelvar::EmbeddedFile(twiceName);
         ASSERT_FALSE(twiceData.empty()) << twiceName;
-        const RawPicture two = DecodePicture(twiceData);
+        const Pixels two = Decode(twiceData);
         ASSERT_EQ(two.width, one.width * 2);
         ASSERT_EQ(two.height, one.height * 2);
         double halvedDifference = 0; // per channel, 0..255
@@ -189,25 +226,22 @@ TEST(Pictures, EachComesAtTwiceItsSizeWithDetailOfItsOwn) {
         std::size_t seen = 0;
         for (int y = 0; y < one.height; ++y) {
             for (int x = 0; x < one.width; ++x) {
-                const auto at = [](const RawPicture& p, int px, int py, int c) {
-                    return int{p.rgba[(static_cast<std::size_t>(py) * p.width + px) * 4 + c]};
-                };
                 for (int c = 0; c < 4; ++c) {
                     int sum = 0;
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx) {
-                            const int v = at(two, 2 * x + dx, 2 * y + dy, c);
+                            const int v = two.At(2 * x + dx, 2 * y + dy, c);
                             sum += v;
-                            doubledDifference += std::abs(v - at(one, x, y, c));
+                            doubledDifference += std::abs(v - one.At(x, y, c));
                         }
-                    halvedDifference += std::abs(sum / 4.0 - at(one, x, y, c));
+                    halvedDifference += std::abs(sum / 4.0 - one.At(x, y, c));
                 }
                 for (int dy = 0; dy < 2; ++dy)
                     for (int dx = 0; dx < 2; ++dx) {
                         bool differs = false;
                         for (int c = 0; c < 4; ++c)
                             differs =
-                                differs || at(two, 2 * x + dx, 2 * y + dy, c) != at(one, x, y, c);
+                                differs || two.At(2 * x + dx, 2 * y + dy, c) != one.At(x, y, c);
                         differingPixels += differs ? 1 : 0;
                     }
                 seen += 1;
@@ -314,21 +348,12 @@ TEST(Pictures, DamagedDataGivesAnError) {
     for (const auto& [what, data] : cases) {
         SCOPED_TRACE(what);
         try {
-            const RawPicture picture = DecodePicture(data);
+            const Pixels picture = Decode(data);
             ADD_FAILURE() << "decoded to " << picture.width << "x" << picture.height;
         } catch (const quelvar::Error& error) {
             EXPECT_STRNE(error.what(), "");
         }
     }
-}
-
-TEST(Pictures, DecodersKeepToTheirFormat) {
-    const auto jpeg = quelvar::EmbeddedFile("bg_rot.jpg");
-    const auto png = quelvar::EmbeddedFile("copy_16.png");
-    EXPECT_THROW(quelvar::DecodePng(jpeg), quelvar::Error);
-    EXPECT_THROW(quelvar::DecodeJpeg(png), quelvar::Error);
-    EXPECT_EQ(quelvar::DecodeJpeg(jpeg).width, 370);
-    EXPECT_EQ(quelvar::DecodePng(png).width, 16);
 }
 
 } // namespace
