@@ -672,10 +672,6 @@ std::optional<RegValue> HiveIndex::Value(std::string_view path, std::string_view
     return found;
 }
 
-HiveData HiveIndex::Tree() const {
-    return text_.empty() ? HiveData {} : ParseHive(text_);
-}
-
 namespace {
 
 // The value's line(s) in the program's own form, or as another program wrote them.

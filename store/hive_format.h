@@ -112,8 +112,6 @@ public:
     std::optional<RegValue> Value(std::string_view path, std::string_view name) const;
     // True when any key holds a value.
     bool HasValues() const { return hasValues_; }
-    // The whole hive, as ParseHive gives it.
-    HiveData Tree() const;
 
 private:
     using Section = HiveIndexSection;

@@ -283,10 +283,6 @@ std::shared_ptr<const HiveIndex> HiveStore::Current() {
     return result;
 }
 
-HiveData HiveStore::Load() {
-    return Current()->Tree();
-}
-
 bool HiveStore::Modify(const std::function<bool(HiveData&)>& change) {
     if (file_.empty())
         return false;

@@ -55,13 +55,11 @@ public:
     // Another wait for a held lock than kLockWait (tests).
     void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
-    // The hive as it is on disk now; a missing file is an empty hive. A damaged file is
-    // renamed to "<file>.damaged-<date>" first (never overwritten, never lost). A file
-    // that is not a regular file, or is too large, counts as empty and stays as it is.
-    HiveData Load();
-    // The hive for looking things up, as Load reads it. The file is parsed once per
-    // change: while it keeps its device, inode, size and times, the index built last is
-    // given again.
+    // The hive as it is on disk now, for looking things up; a missing file is an empty
+    // hive. A damaged file is renamed to "<file>.damaged-<date>" first (never overwritten,
+    // never lost). A file that is not a regular file, or is too large, counts as empty and
+    // stays as it is. The file is parsed once per change: while it keeps its device, inode,
+    // size and times, the index built last is given again.
     std::shared_ptr<const HiveIndex> Current();
 
     // Loads, applies the change and saves, all under the lock; the file is always read

@@ -262,7 +262,7 @@ TEST_F(UnusableSettings, AreNeverReadNorWrittenAndReportedOnce) {
         // Start-up's reads: nothing there, no error.
         EXPECT_FALSE(quelvar::LeftValueExists(store, "WertLeft"));
         EXPECT_FALSE(quelvar::DesignValueExists(store, "Nr"));
-        EXPECT_EQ(store.Load(), HiveData {});
+        EXPECT_EQ(quelvar::ReadDesign(store, "Nr"), "");
         // A write is refused with the program's write error; the file stays as it is.
         EXPECT_EQ(ErrorOf([&] { quelvar::WriteDesign(store, "Nr", "2"); }), kSetDataError);
         EXPECT_FALSE(store.RemoveIfEmpty());
@@ -515,7 +515,7 @@ TEST_F(Hostile, ALargeSettingsFileIsParsedOncePerChange) {
     EXPECT_EQ(quelvar::ReadSetting(store, quelvar::kDesignKey, "Nr"), "5");
     EXPECT_EQ(store.Parses(), 2u);
     // Every value is kept.
-    const HiveData hive = store.Load();
+    const HiveData hive = quelvar::ParseHive(ReadFile(file));
     std::size_t values = 0;
     for (const auto& [path, key] : hive.keys)
         values += key.values.size();
