@@ -60,18 +60,6 @@ void RegistryAccessor::WriteString(const std::string& name, const std::string& t
         throw Error(failure);
 }
 
-bool RegistryAccessor::DeleteValue(const std::string& name) {
-    if (!openKey_ || !store_.Current()->Value(*openKey_, name))
-        return false;
-    bool removed = false;
-    const bool ok = store_.Modify([&](HiveData& hive) {
-        const auto key = hive.keys.find(*openKey_);
-        removed = key != hive.keys.end() && key->second.values.erase(name) > 0;
-        return removed;
-    });
-    return ok && removed;
-}
-
 bool RegistryAccessor::DeleteKey(const std::string& name) {
     if (!IsValidKeyPath(name))
         return false;

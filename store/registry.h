@@ -27,12 +27,10 @@ public:
     // Stores the text as REG_SZ, replacing a value of any type. Throws Error
     // "Fehler beim Setzen der Daten für '%s'" on failure, also when no key is open.
     void WriteString(const std::string& name, const std::string& text);
-    bool DeleteValue(const std::string& name);
     // Removes the named subkey of the open key (of HKEY_CURRENT_USER when no key is open)
     // with everything below it; true when something was removed.
     bool DeleteKey(const std::string& name);
     void CloseKey();
-    bool HasOpenKey() const { return openKey_.has_value(); }
 
 private:
     HiveStore& store_;

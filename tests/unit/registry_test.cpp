@@ -729,10 +729,8 @@ TEST(HiveStore, ChecksAndReadsCreateNothing) {
     RegistryAccessor registry(store);
     EXPECT_FALSE(store.Current()->HasKey("Software"));
     EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", false));
-    EXPECT_FALSE(registry.HasOpenKey());
     EXPECT_FALSE(registry.ValueExists("Nr"));
     EXPECT_EQ(registry.ReadString("Nr"), "");
-    EXPECT_FALSE(registry.DeleteValue("Nr"));
     EXPECT_FALSE(registry.DeleteKey("Software"));
     for (const char* path : {"", "\\Software", "Software\\", "Software\\\\Quelvar"})
         EXPECT_FALSE(registry.OpenKey(path, true)) << path;
@@ -750,7 +748,6 @@ TEST(HiveStore, ReadingAnExistingFileLeavesItAlone) {
     EXPECT_TRUE(h.registry.ValueExists("NR"));
     EXPECT_EQ(h.registry.ReadString("nr"), "7");
     EXPECT_FALSE(h.registry.ValueExists("Fehlt"));
-    EXPECT_FALSE(h.registry.DeleteValue("Fehlt"));
     EXPECT_FALSE(h.registry.DeleteKey("Fehlt"));
     ASSERT_TRUE(h.registry.OpenKey("Software", true));
     EXPECT_EQ(ReadFile(h.file), text);
@@ -875,7 +872,6 @@ TEST(HiveStore, FolderThatCannotBeCreatedFailsCleanly) {
     RegistryAccessor registry(store);
     EXPECT_FALSE(store.Modify([](HiveData& hive) { return hive.keys.try_emplace("A").second; }));
     EXPECT_FALSE(registry.OpenKey("Software\\Quelvar", true));
-    EXPECT_FALSE(registry.HasOpenKey());
     EXPECT_EQ(ErrorOf([&] { registry.WriteString("Nr", "1"); }), Msg(kSetDataError, "Nr"));
     EXPECT_FALSE(store.Current()->HasKey("A"));
     EXPECT_EQ(ReadFile(dir / "config"), "keine Mappe");
@@ -1075,7 +1071,6 @@ TEST(Registry, OpenKeyCreatesOnlyWhenAllowed) {
     EXPECT_FALSE(fs::exists(h.file));
 
     ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", true));
-    EXPECT_TRUE(h.registry.HasOpenKey());
     EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software", "Software\\Quelvar",
                                                "Software\\Quelvar\\Design"}));
     // Names compare without regard to case.
@@ -1086,13 +1081,14 @@ TEST(Registry, OpenKeyCreatesOnlyWhenAllowed) {
 
     // A failed open leaves no key open, not even the one before.
     EXPECT_FALSE(h.registry.OpenKey("Software\\Fehlt", false));
-    EXPECT_FALSE(h.registry.HasOpenKey());
     EXPECT_FALSE(h.registry.ValueExists("Nr"));
     EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "6"); }), Msg(kSetDataError, "Nr"));
 
+    // Once closed, no key is open either.
     ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar\\Design", false));
     h.registry.CloseKey();
-    EXPECT_FALSE(h.registry.HasOpenKey());
+    EXPECT_EQ(h.registry.ReadString("Nr"), "");
+    EXPECT_EQ(ErrorOf([&] { h.registry.WriteString("Nr", "6"); }), Msg(kSetDataError, "Nr"));
 }
 
 TEST(Registry, ReadStringByType) {
@@ -1191,19 +1187,6 @@ TEST(Registry, DeleteKeyRemovesTheWholeSubtreeOnly) {
     EXPECT_EQ(h.Keys(), (std::set<std::string>{"Software", "Software\\Quelvar",
                                                "Software\\Quelvar\\Alt-Kopie",
                                                "Software\\Quelvar\\Alter"}));
-}
-
-TEST(Registry, DeleteValueRemovesOnlyThatValue) {
-    Hive h;
-    ASSERT_TRUE(h.registry.OpenKey("Software\\Quelvar", true));
-    h.registry.WriteString("Nr", "1");
-    h.registry.WriteString("Name", "Anna");
-    EXPECT_TRUE(h.registry.DeleteValue("NR"));
-    EXPECT_FALSE(h.registry.ValueExists("Nr"));
-    EXPECT_FALSE(h.registry.DeleteValue("Nr"));
-    EXPECT_EQ(h.registry.ReadString("Name"), "Anna");
-    h.registry.CloseKey();
-    EXPECT_FALSE(h.registry.DeleteValue("Name"));
 }
 
 // Every call reads the file anew, so two copies of the program see each other's changes.
