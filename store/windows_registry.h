@@ -36,7 +36,6 @@ public:
     // everything below it; true when something was removed.
     bool DeleteKey(const std::string& name);
     void CloseKey();
-    bool HasOpenKey() const { return key_ != nullptr; }
 
 private:
     void* key_ = nullptr; // HKEY
