@@ -5,30 +5,8 @@
 
 namespace quelvar {
 
-bool HiveStore::ValueExists(const std::string& key, const std::string& name) {
-    RegistryAccessor registry(*this);
-    registry.OpenKey(key, false);
-    return registry.ValueExists(name);
-}
-
-std::string HiveStore::ReadString(const std::string& key, const std::string& name) {
-    RegistryAccessor registry(*this);
-    // Opened for reading: a missing key is not created.
-    registry.OpenKey(key, false);
-    return registry.ReadString(name);
-}
-
-void HiveStore::WriteString(const std::string& key, const std::string& name,
-                            const std::string& text) {
-    RegistryAccessor registry(*this);
-    registry.OpenKey(key, true);
-    registry.WriteString(name, text);
-}
-
-void HiveStore::DeleteKey(const std::string& parent, const std::string& name) {
-    RegistryAccessor registry(*this);
-    if (registry.OpenKey(parent, true))
-        registry.DeleteKey(name);
+std::unique_ptr<Registry> HiveStore::NewRegistry() {
+    return std::make_unique<RegistryAccessor>(*this);
 }
 
 void HiveStore::RemoveWhatIsLeft() {

@@ -2,7 +2,7 @@
 // The hive file and its safe changes: every change is load, modify, save under an advisory
 // lock, saved atomically through the one file-writing helper.
 #include "store/hive_format.h"
-#include "store/settings_store.h"
+#include "store/registry_store.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,7 +19,7 @@ namespace quelvar {
 
 // The settings store on Linux: the hive file. Its SettingsStore calls go through the
 // registry accessor (registry.h); each is one load, or one change under the lock.
-class HiveStore : public SettingsStore {
+class HiveStore final : public RegistryStore {
 public:
     // Called once when a file that cannot be parsed was moved aside; gets the new path and
     // the parse error ("Zeile 7: …").
@@ -79,12 +79,6 @@ public:
     // among them are removed, never what they lead to; folders are left alone.
     void RemoveLeftovers();
 
-    // The settings store's calls (hive_settings.cpp).
-    bool ValueExists(const std::string& key, const std::string& name) override;
-    std::string ReadString(const std::string& key, const std::string& name) override;
-    void WriteString(const std::string& key, const std::string& name,
-                     const std::string& text) override;
-    void DeleteKey(const std::string& parent, const std::string& name) override;
     // RemoveIfEmpty, then RemoveLeftovers.
     void RemoveWhatIsLeft() override;
 
@@ -92,6 +86,8 @@ public:
     std::size_t Parses() const { return parses_; }
 
 private:
+    // A registry accessor on this store (hive_settings.cpp).
+    std::unique_ptr<Registry> NewRegistry() override;
     // Reads the file while the exclusive lock is held; moves a damaged file aside (noted in
     // damaged_), which then counts as empty. Nothing when the file exists but cannot be read
     // or moved aside. With tree, the same pass fills it with the whole hive.

@@ -6,10 +6,6 @@ namespace quelvar {
 
 RegistryAccessor::RegistryAccessor(HiveStore& store) : store_(store) {}
 
-RegistryAccessor::~RegistryAccessor() {
-    CloseKey();
-}
-
 bool RegistryAccessor::OpenKey(const std::string& path, bool canCreate) {
     CloseKey();
     if (!IsValidKeyPath(path))

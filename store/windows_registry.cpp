@@ -102,31 +102,8 @@ void WindowsRegistry::CloseKey() {
     key_ = nullptr;
 }
 
-bool RegistrySettings::ValueExists(const std::string& key, const std::string& name) {
-    WindowsRegistry registry;
-    return registry.OpenKey(key, false) && registry.ValueExists(name);
-}
-
-std::string RegistrySettings::ReadString(const std::string& key, const std::string& name) {
-    WindowsRegistry registry;
-    // Opened for reading: a missing key is not created.
-    if (!registry.OpenKey(key, false))
-        return {};
-    return registry.ReadString(name);
-}
-
-void RegistrySettings::WriteString(const std::string& key, const std::string& name,
-                                   const std::string& text) {
-    WindowsRegistry registry;
-    // Without the key, the write below fails with the program's error.
-    registry.OpenKey(key, true);
-    registry.WriteString(name, text);
-}
-
-void RegistrySettings::DeleteKey(const std::string& parent, const std::string& name) {
-    WindowsRegistry registry;
-    if (registry.OpenKey(parent, true))
-        registry.DeleteKey(name);
+std::unique_ptr<Registry> RegistrySettings::NewRegistry() {
+    return std::make_unique<WindowsRegistry>();
 }
 
 } // namespace quelvar
