@@ -2,6 +2,7 @@
 
 #include "desktop/environment_change.h"
 #include "os/environment.h"
+#include "text/hex.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -111,11 +112,8 @@ Handshake TryHandshake(const std::string& socketPath, Clock::time_point deadline
     // The handshake's first line: authentication by the connection's own user id.
     const std::string uid = std::to_string(getuid());
     std::string hex;
-    for (const char c : uid) {
-        static constexpr char kDigits[] = "0123456789abcdef";
-        hex += kDigits[static_cast<unsigned char>(c) >> 4];
-        hex += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
+    for (const char c : uid)
+        hex += HexByte(static_cast<unsigned char>(c));
     const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
     if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(hello.size())) {
         close(fd);

@@ -5,6 +5,7 @@
 #include "desktop/environment_change.h"
 #include "desktop/launch_activation.h"
 #include "desktop/placement.h"
+#include "text/hex.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -51,8 +52,6 @@ std::uint64_t Digest(const std::string& text) {
     }
     return hash;
 }
-
-constexpr char kHex[] = "0123456789abcdef";
 
 // Whether a screen shows enough of the window to take hold of it: a piece of 32 x 32
 // pixels, or all of a smaller window. A window manager may keep a sliver of a window that
@@ -147,8 +146,7 @@ std::string DisplayKey(const std::string& x11Display, const std::string& wayland
             key += c;
         else {
             key += '_';
-            key += kHex[byte >> 4U];
-            key += kHex[byte & 0xFU];
+            key += HexByte(byte);
         }
     }
     if (key.size() <= kLongestDisplayKey)
@@ -158,7 +156,7 @@ std::string DisplayKey(const std::string& x11Display, const std::string& wayland
     std::string digest = kind + "-";
     const std::uint64_t hash = Digest(display);
     for (int shift = 60; shift >= 0; shift -= 4)
-        digest += kHex[(hash >> static_cast<unsigned>(shift)) & 0xFU];
+        digest += HexDigitOf(static_cast<unsigned>(hash >> static_cast<unsigned>(shift)));
     return digest;
 }
 

@@ -4,6 +4,7 @@
 #include "calendar/verses.h"
 #include "os/console.h"
 #include "text/cp1252.h"
+#include "text/hex.h"
 
 namespace quelvar {
 namespace {
@@ -92,12 +93,10 @@ bool Invisible(char32_t c) {
 // control character, an invisible one or a byte that is no UTF-8 as \xNN per byte, a
 // backslash doubled, so that nothing from outside reaches the terminal unseen.
 std::string Shown(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
     const auto escape = [&](unsigned char b) {
         out += "\\x";
-        out += kHex[b >> 4];
-        out += kHex[b & 0x0F];
+        out += HexByte(b);
     };
     while (!text.empty()) {
         const auto b = static_cast<unsigned char>(text[0]);

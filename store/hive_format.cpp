@@ -2,6 +2,7 @@
 
 #include "text/ascii.h"
 #include "text/cp1252.h"
+#include "text/hex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -492,11 +493,10 @@ bool HasLineBreak(std::string_view s) {
 
 void AppendHexList(std::string& out, std::string line, std::string_view bytes,
                    std::string_view eol) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         const bool more = i + 1 < bytes.size();
-        std::string token {kDigits[b >> 4], kDigits[b & 0xF]};
+        std::string token = HexByte(b);
         if (more)
             token += ',';
         // Room for the token and, when more follows, a continuation backslash.
@@ -516,10 +516,9 @@ void AppendHexList(std::string& out, std::string line, std::string_view bytes,
 std::string HexPrefix(std::uint32_t type) {
     if (type == kRegBinary)
         return "hex:";
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string digits;
     do {
-        digits.insert(digits.begin(), kDigits[type & 0xF]);
+        digits.insert(digits.begin(), HexDigitOf(type));
         type >>= 4;
     } while (type != 0);
     return "hex(" + digits + "):";
