@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -86,6 +87,50 @@ TEST(Cp1252, RefusesTextItCannotCarry) {
             << "bytes of length " << std::string(text).size();
     // One bad character spoils the whole text.
     EXPECT_EQ(Utf8ToCp1252("Gott \xe2\x86\x92 Welt"), std::nullopt);
+}
+
+// Each form at the edges of its range, and the forms that are no UTF-8 next to them.
+TEST(Utf8, TakesOnlyWellFormedCharacters) {
+    struct Case {
+        std::string_view bytes;
+        std::size_t length; // 0: none
+        char32_t codePoint;
+    };
+    const Case cases[] = {
+        {{"\0", 1}, 1, 0},
+        {"\x7f", 1, 0x7F},
+        {"\xc2\x80", 2, 0x80},
+        {"\xdf\xbf", 2, 0x7FF},
+        {"\xe0\xa0\x80", 3, 0x800},
+        {"\xed\x9f\xbfx", 3, 0xD7FF},
+        {"\xee\x80\x80", 3, 0xE000},
+        {"\xf0\x90\x80\x80", 4, 0x10000},
+        {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+        {"", 0, 0},
+        {"\x80", 0, 0},             // a continuation byte alone
+        {"\xc1\xbf", 0, 0},         // overlong
+        {"\xe0\x9f\xbf", 0, 0},     // overlong
+        {"\xf0\x8f\xbf\xbf", 0, 0}, // overlong
+        {"\xed\xa0\x80", 0, 0},     // the first surrogate
+        {"\xed\xbf\xbf", 0, 0},     // the last surrogate
+        {"\xf4\x90\x80\x80", 0, 0}, // past U+10FFFF
+        {"\xf5\x80\x80\x80", 0, 0},
+        {"\xe2\x82", 0, 0}, // cut off
+        {"\xe2\x28\xac", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        char32_t codePoint = 0;
+        const std::size_t length = quelvar::Utf8Character(c.bytes, codePoint);
+        EXPECT_EQ(length, c.length);
+        if (c.length != 0) {
+            EXPECT_EQ(codePoint, c.codePoint);
+        }
+        // What follows each character is plain ASCII: the text is valid when it is one.
+        EXPECT_EQ(quelvar::IsValidUtf8(c.bytes), c.length != 0 || c.bytes.empty());
+    }
+    EXPECT_TRUE(quelvar::IsValidUtf8("Gr\xc3\xbc\xc3\x9f Gott \xf0\x9f\x98\x80"));
+    EXPECT_FALSE(quelvar::IsValidUtf8("Gr\xc3\xbc\xc3 Gott"));
 }
 
 TEST(ErrorBox, FullStopOnlyAfterCharactersThatSortAfterIt) {
