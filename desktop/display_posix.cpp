@@ -1,6 +1,7 @@
 #include "desktop/display.h"
 
 #include "os/environment.h"
+#include "os/local_socket.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -154,17 +155,13 @@ DisplayProbes DisplayProbes::System() {
         return ok;
     };
     probes.reachesWayland = [](const std::string& socketPath) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (socketPath.size() >= sizeof address.sun_path)
+        const auto address = LocalSocketAt(socketPath);
+        if (!address)
             return false;
-        std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
-        const bool ok =
-            connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const bool ok = connect(fd, address->Get(), address->length) == 0;
         close(fd);
         return ok;
     };

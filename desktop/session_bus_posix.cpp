@@ -2,6 +2,7 @@
 
 #include "desktop/environment_change.h"
 #include "os/environment.h"
+#include "os/local_socket.h"
 #include "text/hex.h"
 
 #include <fcntl.h>
@@ -91,20 +92,15 @@ enum class Handshake { Answered, Silent, Unreachable };
 // or refusing) by `deadline`, stays silent (or stops in the middle of its line), or can't
 // be reached at all. A byte on `wake` ends the look early, as silent.
 Handshake TryHandshake(const std::string& socketPath, Clock::time_point deadline, int wake) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
+    const auto address = socketPath.empty() ? std::nullopt : LocalSocketAt(socketPath);
+    if (!address)
         return Handshake::Unreachable;
-    std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
     // Without blocking: a bus that takes no connections any more (its queue of them full,
     // as after many looks at a stopped daemon) is silent, and never holds the look.
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return Handshake::Unreachable;
-    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + socketPath.size() +
-                                               (socketPath.front() == '\0' ? 0 : 1));
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    if (connect(fd, address->Get(), address->length) != 0) {
         const bool full = errno == EAGAIN;
         close(fd);
         return full ? Handshake::Silent : Handshake::Unreachable;

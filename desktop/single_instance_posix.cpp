@@ -5,6 +5,7 @@
 #include "os/environment.h"
 #include "os/file_io.h"
 #include "os/file_lock.h"
+#include "os/local_socket.h"
 
 #include <QSocketNotifier>
 #include <QTimer>
@@ -33,8 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The longest path a local socket address holds, without its terminating NUL.
-constexpr std::size_t kLongestSocketPath = sizeof(sockaddr_un::sun_path) - 1;
 // After a failed accept (out of descriptors), the server waits this long before it looks
 // at the waiting connections again, instead of spinning on them.
 constexpr int kAcceptRetryMs = 250;
@@ -84,26 +83,17 @@ std::vector<Place> Places() {
     return places;
 }
 
-bool SocketAddress(const std::string& path, sockaddr_un& address) {
-    if (path.size() > kLongestSocketPath)
-        return false;
-    address = {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return true;
-}
-
 // A connection to the address: the socket, or -1 with errno set.
 int Connect(const std::string& path) {
-    sockaddr_un address{};
-    if (!SocketAddress(path, address)) {
+    const auto address = LocalSocketAt(path);
+    if (!address) {
         errno = ENAMETOOLONG;
         return -1;
     }
     UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.Get() < 0)
         return -1;
-    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (::connect(fd.Get(), address->Get(), address->length) != 0)
         return -1;
     return fd.Release();
 }
@@ -163,14 +153,14 @@ public:
     // replaced.
     bool Listen() {
         const std::string& path = owner_.address_;
-        sockaddr_un address{};
-        if (!SocketAddress(path, address) || !FreeForSocket(path))
+        const auto address = LocalSocketAt(path);
+        if (!address || !FreeForSocket(path))
             return false;
         UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         if (fd.Get() < 0)
             return false;
         ::unlink(path.c_str());
-        if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        if (::bind(fd.Get(), address->Get(), address->length) != 0 ||
             ::listen(fd.Get(), kBacklog) != 0)
             return false;
         struct stat info {};

@@ -2,13 +2,16 @@
 // within the patience, and that the look never outlives its check.
 #include "desktop/environment_change.h"
 #include "desktop/session_bus.h"
+#include "os/local_socket.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -188,6 +191,36 @@ TEST(EnvironmentChange, AfterTheToolkitStartedOnlyTheNamedExceptionsChangeIt) {
     EXPECT_STREQ(std::getenv("XDG_ACTIVATION_TOKEN"), "token-1");
     SetEnvironmentWhileToolkitRuns("XDG_ACTIVATION_TOKEN", std::nullopt);
     EXPECT_EQ(std::getenv("XDG_ACTIVATION_TOKEN"), nullptr);
+}
+
+// A listener at a path and one at an abstract name, each made by hand, are reached through
+// the address LocalSocketAt gives; a name too long for an address gives none.
+TEST(LocalSocket, ReachesAPathAndAnAbstractNameAndRefusesWhatDoesNotFit) {
+    std::string folder = (fs::temp_directory_path() / "quelvar-socket-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/socket";
+    const std::string abstract = std::string(1, '\0') + "quelvar-test-" + std::to_string(getpid());
+    for (const std::string& name : {path, abstract}) {
+        SCOPED_TRACE(name == path ? "a path" : "an abstract name");
+        const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un bound{};
+        bound.sun_family = AF_UNIX;
+        std::memcpy(bound.sun_path, name.data(), name.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API
+        ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&bound), length), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        const auto address = LocalSocketAt(name);
+        ASSERT_TRUE(address.has_value());
+        const int client = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(client, address->Get(), address->length), 0) << std::strerror(errno);
+        close(client);
+        close(listener);
+    }
+    fs::remove_all(folder);
+    EXPECT_TRUE(LocalSocketAt(std::string(kLongestSocketPath, 'a')).has_value());
+    EXPECT_FALSE(LocalSocketAt(std::string(kLongestSocketPath + 1, 'a')).has_value());
+    EXPECT_FALSE(LocalSocketAt(std::string(1, '\0') + std::string(kLongestSocketPath, 'a')));
 }
 
 } // namespace
