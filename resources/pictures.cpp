@@ -179,9 +179,9 @@ void TImage::AssignPicture(const TImage& from) {
     update();
 }
 
-QImage& TImage::Decoded::Take(bool twoWanted) {
-    QImage& wanted = twoWanted ? two : one;
-    if (ahead.valid() && aheadIsTwo == twoWanted)
+QImage& TImage::Decoded::AtSize(bool twiceSizeWanted) {
+    QImage& wanted = twiceSizeWanted ? twiceSize : ownSize;
+    if (ahead.valid() && aheadIsTwiceSize == twiceSizeWanted)
         wanted = ahead.get(); // the decoder's error, if any, is thrown here
     return wanted;
 }
@@ -190,38 +190,38 @@ void TImage::DecodeAhead(qreal devicePixelRatio) {
     Decoded& decoded = *picture_;
     if (decoded.name.empty() || decoded.ahead.valid())
         return;
-    const bool two = PictureNameFor(decoded.name, devicePixelRatio) != decoded.name;
-    if (!(two ? decoded.two : decoded.one).isNull())
+    const bool twice = PictureNameFor(decoded.name, devicePixelRatio) != decoded.name;
+    if (!(twice ? decoded.twiceSize : decoded.ownSize).isNull())
         return;
     try {
         decoded.ahead = std::async(std::launch::async, [name = decoded.name, devicePixelRatio] {
             return LoadPictureFor(name, devicePixelRatio);
         });
-        decoded.aheadIsTwo = two;
+        decoded.aheadIsTwiceSize = twice;
     } catch (const std::system_error&) {
         // No thread to be had: the first paint decodes it.
     }
 }
 
 const QImage& TImage::Picture() const {
-    if (picture_->one.isNull() && !picture_->name.empty()) {
-        QImage& one = picture_->Take(false);
-        if (one.isNull())
-            one = LoadPicture(picture_->name);
+    if (picture_->ownSize.isNull() && !picture_->name.empty()) {
+        QImage& picture = picture_->AtSize(false);
+        if (picture.isNull())
+            picture = LoadPicture(picture_->name);
     }
-    return picture_->one;
+    return picture_->ownSize;
 }
 
 const QImage& TImage::PictureFor(qreal devicePixelRatio) const {
     const std::string& name = picture_->name;
     if (name.empty() || PictureNameFor(name, devicePixelRatio) == name)
         return Picture();
-    if (picture_->two.isNull()) {
-        QImage& two = picture_->Take(true);
-        if (two.isNull())
-            two = LoadPictureFor(name, devicePixelRatio);
+    if (picture_->twiceSize.isNull()) {
+        QImage& picture = picture_->AtSize(true);
+        if (picture.isNull())
+            picture = LoadPictureFor(name, devicePixelRatio);
     }
-    return picture_->two;
+    return picture_->twiceSize;
 }
 
 void TImage::paintEvent(QPaintEvent*) {

@@ -59,13 +59,13 @@ protected:
 private:
     struct Decoded {
         std::string name; // compiled-in picture, or empty for one set as an image
-        QImage one;
-        QImage two;
-        // A decoding started by DecodeAhead, of `one` or of `two`.
+        QImage ownSize;   // at device pixel ratio 1
+        QImage twiceSize; // from the picture's @2x version, for ratios above 1
+        // A decoding started by DecodeAhead, of `ownSize` or of `twiceSize`.
         std::future<QImage> ahead {};
-        bool aheadIsTwo = false;
-        // The picture, from the decoding ahead when there is one for it.
-        QImage& Take(bool twoWanted);
+        bool aheadIsTwiceSize = false;
+        // The picture of that size, taking in the decoding ahead when it is of that size.
+        QImage& AtSize(bool twiceSizeWanted);
     };
     std::shared_ptr<Decoded> picture_;
 };
