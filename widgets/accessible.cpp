@@ -386,30 +386,33 @@ void AnnounceText(QWidget* window, const QString& text) {
 }
 
 namespace {
-QObject*& Unheard() {
-    static QObject* unheard = nullptr;
-    return unheard;
+// The control whose accessibility events Unannounced holds back, while its step runs.
+QObject*& SilencedControl() {
+    static QObject* silenced = nullptr;
+    return silenced;
 }
 
-void PassOnAllBut(QAccessibleEvent* event) {
-    if (event->object() == Unheard())
+// The update handler meanwhile: every other event goes on to the toolkit as always.
+void ForwardUnlessSilenced(QAccessibleEvent* event) {
+    if (event->object() == SilencedControl())
         return;
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(PassOnAllBut);
+    QAccessible::installUpdateHandler(ForwardUnlessSilenced);
 }
 } // namespace
 
 void Unannounced(QObject* control, const std::function<void()>& step) {
-    if (!QAccessible::isActive() || Unheard()) {
+    if (!QAccessible::isActive() || SilencedControl()) {
         step();
         return;
     }
-    Unheard() = control;
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(PassOnAllBut);
+    SilencedControl() = control;
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler(ForwardUnlessSilenced);
     step();
     QAccessible::installUpdateHandler(previous);
-    Unheard() = nullptr;
+    SilencedControl() = nullptr;
 }
 
 QString LastAnnouncement(QWidget* window) {
