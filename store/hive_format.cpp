@@ -378,7 +378,7 @@ public:
 
     void End(const char* /*textEnd*/) {}
 
-    HiveData Take() { return std::move(hive_); }
+    HiveData TakeHive() { return std::move(hive_); }
 
 private:
     HiveData hive_;
@@ -418,7 +418,7 @@ public:
     void End(const char* textEnd) {
         CloseSection(textEnd);
         if (tree_)
-            *tree_ = treeSink_.Take();
+            *tree_ = treeSink_.TakeHive();
     }
 
     bool Sorted() const { return sorted_; }
@@ -605,7 +605,7 @@ HiveData ParseHive(std::string_view text) {
         text.remove_prefix(kBom.size());
     TreeSink sink;
     HiveParser(text, sink).Run();
-    return sink.Take();
+    return sink.TakeHive();
 }
 
 HiveIndex HiveIndex::Build(std::string text, HiveData* tree) {
