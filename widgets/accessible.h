@@ -35,7 +35,7 @@ struct AccessibleControl {
     std::string_view control; // the control's object name; empty for the window itself
     QAccessible::Role role;
     NameFrom nameFrom;
-    std::string_view text; // UTF-8
+    std::string_view text = {}; // UTF-8
     Press press = Press::None;
     std::string_view pressTarget = {};
     // A control of the same window that covers this one while it is shown; the covered
