@@ -144,6 +144,25 @@ e2e_start_wm() {
     wait_until 15 wm_ready || fail "openbox did not start"
 }
 
+# Starts a headless sway whose runtime folder is SWAY_DIR ($WORK/sway), its log in
+# $WORK/sway.log; the caller waits for its sockets. sway refuses to run as root: then it
+# runs as nobody, in a folder of its own that the program reaches by the socket's full path.
+e2e_start_sway() {
+    SWAY_DIR=$WORK/sway
+    mkdir -m 700 "$SWAY_DIR"
+    local as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        command -v setpriv >/dev/null || skip "setpriv is not installed"
+        chmod 755 "$WORK"
+        chown 65534:65534 "$SWAY_DIR"
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    env XDG_RUNTIME_DIR="$SWAY_DIR" HOME="$SWAY_DIR" WLR_BACKENDS=headless \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "${as_user[@]}" sway -c /dev/null \
+        >"$WORK/sway.log" 2>&1 &
+    E2E_PIDS+=($!)
+}
+
 # Starts the program in the background; APP_PID, APP_LOG. Extra arguments: environment
 # assignments for the program (VAR=value ...).
 start_app() {

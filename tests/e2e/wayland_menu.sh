@@ -12,20 +12,7 @@ command -v swaymsg >/dev/null || skip "swaymsg is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
 unset DISPLAY
 
-# sway refuses to run as root: then it runs as nobody, in a folder of its own that the
-# program reaches by the socket's full path.
-SWAY_DIR=$WORK/sway
-mkdir -m 700 "$SWAY_DIR"
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    command -v setpriv >/dev/null || skip "setpriv is not installed"
-    chmod 755 "$WORK"
-    chown 65534:65534 "$SWAY_DIR"
-    as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-env XDG_RUNTIME_DIR="$SWAY_DIR" HOME="$SWAY_DIR" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
-    WLR_RENDERER=pixman "${as_user[@]}" sway -c /dev/null >"$WORK/sway.log" 2>&1 &
-E2E_PIDS+=($!)
+e2e_start_sway
 SOCKET="" IPC=""
 sway_up() {
     SOCKET=$(find "$SWAY_DIR" -maxdepth 1 -type s -name 'wayland-*' | head -n1)
