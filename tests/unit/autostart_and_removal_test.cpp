@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,20 +378,14 @@ TEST_F(ScriptFile, FailuresGiveTheInputOutputErrorText) {
 // A full disk (here: a file size limit, which binds root too) is an input/output error,
 // and no part of the script and no temporary file stays.
 TEST_F(ScriptFile, AFullDiskLeavesNothing) {
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = 16;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     std::string message;
-    try {
-        quelvar::WriteScript(dir_ / "quelvar.sh", std::string(4096, '#'));
-    } catch (const quelvar::Error& error) {
-        message = error.what();
-    }
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    quelvar::testing::OnAFullDisk([&] {
+        try {
+            quelvar::WriteScript(dir_ / "quelvar.sh", std::string(4096, '#'));
+        } catch (const quelvar::Error& error) {
+            message = error.what();
+        }
+    });
     EXPECT_EQ(message.rfind("E/A-Fehler ", 0), 0u) << message;
     EXPECT_TRUE(Names(dir_).empty());
 }

@@ -31,7 +31,6 @@
 #include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -885,16 +884,10 @@ TEST(HiveStore, FullDiskKeepsTheOldFile) {
     h.registry.WriteString("Nr", "alt");
     const std::string before = ReadFile(h.file);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = 16;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    std::string error;
     // No test output while the limit holds, in case it goes to a file.
-    const std::string error = ErrorOf([&] { h.registry.WriteString("Nr", "neu"); });
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    quelvar::testing::OnAFullDisk(
+        [&] { error = ErrorOf([&] { h.registry.WriteString("Nr", "neu"); }); });
 
     EXPECT_EQ(error, Msg(kSetDataError, "Nr"));
     EXPECT_EQ(ReadFile(h.file), before);
