@@ -14,6 +14,8 @@
 //                                               visible top-level window with that caption,
 //                                               "left top width height", in screen pixels
 // One file, linked statically, so that Wine finds no libraries to look for.
+#include "tests/windows/tool_support.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -21,17 +23,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string Utf8(const std::wstring& wide) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
+using quelvar::testing::Utf8;
 
 bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -114,9 +110,8 @@ int WindowRect(const std::wstring& caption) {
 } // namespace
 
 int main() {
-    // The arguments as the system has them, not in the 8-bit code page.
-    int argc = 0;
-    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const std::vector<std::wstring> argv = quelvar::testing::WideArguments();
+    const std::size_t argc = argv.size();
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"browser" && argc == 4)
         return Browser(argv[2], argv[3]);

@@ -11,6 +11,8 @@
 //                                       one process that looks every 20 ms catches a
 //                                       balloon that shows only for a while, however slowly
 //                                       Wine starts a program
+#include "tests/windows/tool_support.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -23,14 +25,7 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& wide) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
+using quelvar::testing::Utf8;
 
 std::vector<HWND> VisibleTopLevel() {
     std::vector<HWND> windows;
@@ -140,9 +135,8 @@ int Version(const std::wstring& file) {
 } // namespace
 
 int main() {
-    // The arguments as the system has them, not in the 8-bit code page.
-    int argc = 0;
-    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    const std::vector<std::wstring> argv = quelvar::testing::WideArguments();
+    const std::size_t argc = argv.size();
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"class-style" && argc == 3)
         return ClassStyle(argv[2]);
