@@ -23,7 +23,9 @@ QUrl AddressToUrl(const std::string& address) {
 
 namespace {
 
-constexpr const char* kChangedForItself[] = {"QT_QPA_PLATFORM", "SESSION_MANAGER"};
+// The session bus is the one that hangs, hidden from the toolkit while it starts.
+constexpr const char* kChangedForItself[] = {"QT_QPA_PLATFORM", "SESSION_MANAGER",
+                                             "DBUS_SESSION_BUS_ADDRESS"};
 constexpr const char* kUsedOnce[] = {"DESKTOP_AUTOSTART_ID", "DESKTOP_STARTUP_ID",
                                      "XDG_ACTIVATION_TOKEN"};
 

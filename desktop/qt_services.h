@@ -43,7 +43,8 @@ private:
 
 // The environment of the programs Quelvar starts (the browser, the removal script): the
 // desktop's, not Quelvar's. The variables Quelvar changes for itself (the platform it
-// chose, the session manager it keeps out of) go back to what the desktop gave it, and the
+// chose, the session manager it keeps out of, a session bus that hangs) go back to what the
+// desktop gave it, and the
 // launch's identifiers are used once and not passed on: the session's autostart id
 // (DESKTOP_AUTOSTART_ID), the startup notification id (DESKTOP_STARTUP_ID) and the
 // activation token (XDG_ACTIVATION_TOKEN).

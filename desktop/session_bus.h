@@ -32,12 +32,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// While the session bus hangs, the toolkit is shown none until `RestoreSessionBus` (after
-// the first frame), so that the window appears; programs started later (the browser) get
-// the real one. The toolkit's accessibility bridge asks the session bus for the
+// While the session bus hangs, the toolkit is shown none, so that the window appears;
+// programs started later (the browser) get the real one back after the first frame
+// (`StartedProgramsEnvironment`). The toolkit's accessibility bridge asks the session bus for the
 // accessibility bus once, while the first controls are built, and never again: screen
 // readers do not reach the window in such a run.
 void AvoidHangingSessionBus();
-void RestoreSessionBus();
 
 } // namespace quelvar

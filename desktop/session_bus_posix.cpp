@@ -149,11 +149,6 @@ Handshake TryHandshake(const std::string& socketPath, Clock::time_point deadline
     return result;
 }
 
-std::optional<std::string>& SavedAddress() {
-    static std::optional<std::string> saved;
-    return saved;
-}
-
 } // namespace
 
 SessionBusCheck::SessionBusCheck(std::chrono::milliseconds patience)
@@ -202,18 +197,8 @@ bool SessionBusCheck::Answers() const {
 }
 
 void AvoidHangingSessionBus() {
-    SavedAddress() = EnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     // An address that fails at once.
     SetEnvironmentBeforeToolkit("DBUS_SESSION_BUS_ADDRESS", "unix:path=/");
-}
-
-void RestoreSessionBus() {
-    std::optional<std::string>& saved = SavedAddress();
-    if (!saved)
-        return;
-    SetEnvironmentWhileToolkitRuns("DBUS_SESSION_BUS_ADDRESS",
-                                   saved->empty() ? std::nullopt : saved);
-    saved.reset();
 }
 
 } // namespace quelvar

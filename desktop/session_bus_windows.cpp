@@ -13,6 +13,5 @@ bool SessionBusCheck::Answers() const {
 }
 
 void AvoidHangingSessionBus() {}
-void RestoreSessionBus() {}
 
 } // namespace quelvar

@@ -207,10 +207,8 @@ int main(int argc, char** argv) {
                      Qt::QueuedConnection);
     // Programs started later (the browser) get the session bus as it was given, and the
     // rest of the desktop's environment.
-    QObject::connect(&form, &TForm1::FirstPainted, &form, [&startedPrograms] {
-        RestoreSessionBus();
-        startedPrograms.GiveBack();
-    });
+    QObject::connect(&form, &TForm1::FirstPainted, &form,
+                     [&startedPrograms] { startedPrograms.GiveBack(); });
 
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(&form, &TForm1::Closed, &application, &QApplication::quit,

@@ -36,8 +36,19 @@ close_frozen() {
     [ "$APP_EXIT" -eq 0 ] || fail "exit code $APP_EXIT after closing"
 }
 
-start_frozen
+# The browser a click on the verse starts gets the desktop's session bus back, not the
+# stand-in that kept it from the toolkit (a stand-in xdg-open notes its environment).
+mkdir -p "$WORK/bin"
+printf '#!/bin/sh\nenv >"%s/browser.env"\n' "$WORK" >"$WORK/bin/xdg-open"
+chmod +x "$WORK/bin/xdg-open"
+start_frozen PATH="$WORK/bin:$PATH"
 shot frozen >/dev/null
+pointer_to "$W" 60 20
+xdotool click 1
+wait_until 10 test -s "$WORK/browser.env" || fail "a click on the verse started no browser"
+given=$(grep -m1 '^DBUS_SESSION_BUS_ADDRESS=' "$WORK/browser.env" | cut -d= -f2-)
+[ "$given" = "$DBUS_SESSION_BUS_ADDRESS" ] ||
+    fail "the browser got the session bus '$given', not '$DBUS_SESSION_BUS_ADDRESS'"
 close_frozen
 hive_has_key 'Software\Quelvar\Position\Left' || fail "closing stored nothing"
 
