@@ -21,11 +21,6 @@ bool Leads(DWORD which) {
            ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
-std::string Shown(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 // The arguments of the program's command line: what follows its own name, which ends at
 // the next quote when it starts with one and at the first blank otherwise (as the C
 // runtime reads it).
@@ -100,7 +95,7 @@ std::string StartWindowedProgram() {
     // No handles go along: the window must not keep a pipe of the console open.
     if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           nullptr, &startup, &process))
-        return "»" + Shown(program) + "« kann nicht gestartet werden (" +
+        return "»" + Utf8OfPath(program) + "« kann nicht gestartet werden (" +
                IoErrorText(static_cast<int>(::GetLastError())) + ").";
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
@@ -110,10 +105,8 @@ std::string StartWindowedProgram() {
 // A Windows program is called by its file, which the user may have renamed: no package
 // installs it under a fixed command. Without a name from the system, the archive's.
 std::string CommandName() {
-    const std::u8string name = SystemProcess().OwnPath().filename().u8string();
-    if (name.empty())
-        return "Quelvar.exe";
-    return std::string(name.begin(), name.end());
+    const std::string name = Utf8OfPath(SystemProcess().OwnPath().filename());
+    return name.empty() ? "Quelvar.exe" : name;
 }
 
 // No manual pages on Windows; the archive's description lies beside the program.

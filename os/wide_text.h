@@ -1,5 +1,6 @@
 #pragma once
 // Text for the wide (UTF-16) calls of Windows.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,5 +11,7 @@ namespace quelvar {
 std::wstring WideFromUtf8(std::string_view utf8);
 // The same, but nothing for text that is not UTF-8 throughout.
 std::optional<std::wstring> StrictWideFromUtf8(std::string_view utf8);
+// A path (UTF-16 on Windows) as UTF-8, for the program's messages.
+std::string Utf8OfPath(const std::filesystem::path& path);
 
 } // namespace quelvar

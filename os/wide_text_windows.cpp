@@ -27,4 +27,9 @@ std::optional<std::wstring> StrictWideFromUtf8(std::string_view utf8) {
     return Convert(utf8, MB_ERR_INVALID_CHARS);
 }
 
+std::string Utf8OfPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 } // namespace quelvar

@@ -34,19 +34,14 @@ constexpr const wchar_t* kInstalledFilesList = L"installed-files.txt";
 // The command interpreter can neither go to nor delete anything at a longer path.
 constexpr std::size_t kLongestPath = MAX_PATH - 1;
 
-std::string Shown(const fs::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 // A path too long for a line of the message box: its start and its end.
 std::string ShownShortened(const fs::path& path) {
     constexpr std::size_t kHead = 24;
     constexpr std::size_t kTail = 40;
     const std::wstring& text = path.native();
     if (text.size() <= kHead + kTail + 1)
-        return Shown(path);
-    return Shown(text.substr(0, kHead)) + "…" + Shown(text.substr(text.size() - kTail));
+        return Utf8OfPath(path);
+    return Utf8OfPath(text.substr(0, kHead)) + "…" + Utf8OfPath(text.substr(text.size() - kTail));
 }
 
 [[noreturn]] void Refuse(const std::string& why) {
@@ -149,7 +144,7 @@ bool OwnedByUserOrSystem(const fs::path& file) {
 // The text of the list of what the archive put beside the program; nothing when there is
 // none. Refuses a list that is a link, another user's, too large or unreadable.
 std::optional<std::string> ListText(const fs::path& list) {
-    const std::string what = "die Liste der Dateien des Archivs \"" + Shown(list) + "\" ";
+    const std::string what = "die Liste der Dateien des Archivs \"" + Utf8OfPath(list) + "\" ";
     std::error_code error;
     if (!fs::exists(fs::symlink_status(list, error)) && !IsLink(list))
         return std::nullopt;
@@ -202,7 +197,7 @@ void ReadCompanions(const fs::path& executable, const fs::path& script,
             line.pop_back();
         const std::optional<std::wstring> name = StrictWideFromUtf8(line);
         if (!name)
-            Refuse("die Liste der Dateien des Archivs \"" + Shown(list) + "\" ist in Zeile " +
+            Refuse("die Liste der Dateien des Archivs \"" + Utf8OfPath(list) + "\" ist in Zeile " +
                    std::to_string(number) + " kein UTF-8-Text");
         if (name->empty() || name->find(L':') != std::wstring::npos || name->front() == L'\\' ||
             name->front() == L'/')
@@ -216,15 +211,15 @@ void ReadCompanions(const fs::path& executable, const fs::path& script,
         for (const fs::path& part : relative) {
             through /= part;
             if (IsLink(through))
-                Refuse("der Weg zu \"" + Shown(file) + "\" führt über die Verknüpfung \"" +
-                       Shown(through) + "\"");
+                Refuse("der Weg zu \"" + Utf8OfPath(file) + "\" führt über die Verknüpfung \"" +
+                       Utf8OfPath(through) + "\"");
         }
         std::error_code error;
         if (file == executable || file == script ||
             !fs::is_regular_file(fs::symlink_status(file, error)))
             continue;
         if (const std::string why = WhyKept(file); !why.empty()) {
-            refused.push_back(Shown(file) + " (" + why + ")");
+            refused.push_back(Utf8OfPath(file) + " (" + why + ")");
             continue;
         }
         files.push_back(file);
@@ -264,13 +259,13 @@ fs::path RemoveQuelvar(SettingsStore& settings, const fs::path& autostartDir,
     // The command line that starts the batch file names it without its folder, but would
     // still read "%" in its name as the start of a variable.
     if (script.filename().native().find(L'%') != std::wstring::npos)
-        Refuse("der Name \"" + Shown(executable.filename()) +
+        Refuse("der Name \"" + Utf8OfPath(executable.filename()) +
                "\" enthält ein Prozentzeichen, das die Eingabeaufforderung als Variable liest; "
                "nach dem Umbenennen der Datei kann Quelvar sich entfernen");
     const std::string program = BatchPath(executable);
     const std::string itself = BatchPath(script);
     if (const std::string why = WhyKept(executable); !why.empty())
-        Refuse("\"" + Shown(executable) + "\" kann nicht gelöscht werden (" + why + ")");
+        Refuse("\"" + Utf8OfPath(executable) + "\" kann nicht gelöscht werden (" + why + ")");
     std::vector<fs::path> files;
     std::vector<fs::path> folders;
     ReadCompanions(executable, script, files, folders);
